@@ -1,0 +1,4 @@
+import { mount } from 'svelte';
+import ViewerApp from './ViewerApp.svelte';
+
+mount(ViewerApp, { target: document.getElementById('app')! });
