@@ -1,0 +1,58 @@
+import { compareNumbers, wholeNumber, type Num } from './numbers';
+import { cellAt, type GridData, type Row, type SortState } from './types';
+
+// One collator for every comparison: building one per call costs far more
+// than the comparison itself.
+const collator = new Intl.Collator();
+
+/** Header click: asc, then desc, then asc again; another column starts at asc. */
+export function toggleSort(sort: SortState, column: string): SortState {
+  return sort.column === column && sort.direction === 'asc'
+    ? { column, direction: 'desc' }
+    : { column, direction: 'asc' };
+}
+
+interface Key {
+  text: string;
+  isNull: boolean;
+  num: Num | null;
+}
+
+function keyOf(text: string): Key {
+  const isNull = text === 'NULL';
+  return { text, isNull, num: isNull ? null : wholeNumber(text) };
+}
+
+/** Ascending order of two cells; "NULL" goes last. */
+function compareKeys(a: Key, b: Key, compareText: (x: string, y: string) => number): number {
+  if (a.isNull || b.isNull) return a.isNull === b.isNull ? 0 : a.isNull ? 1 : -1;
+  if (a.num && b.num) return compareNumbers(a.num, b.num);
+  return compareText(a.text, b.text);
+}
+
+/** Ascending comparison of two cell texts, as the sort sees them. */
+export function compareCells(a: string, b: string, compareText = collator.compare): number {
+  return compareKeys(keyOf(a), keyOf(b), compareText);
+}
+
+/**
+ * A sorted copy of the rows; the rows themselves when there is no sort column
+ * or the data lacks it. Stable, and safe on columns that mix numbers and
+ * texts, where the comparison is not transitive: the index tie-break keeps it
+ * a strict order for the engine's sort, which then ends with some order.
+ */
+export function sortRows(
+  data: GridData,
+  rows: readonly Row[],
+  sort: SortState,
+  compareText = collator.compare,
+): readonly Row[] {
+  if (sort.column === null) return rows;
+  const index = data.columns.indexOf(sort.column);
+  if (index < 0) return rows;
+  const sign = sort.direction === 'desc' ? -1 : 1;
+  const keys = rows.map((row) => keyOf(cellAt(row, index)));
+  const order = rows.map((_, i) => i);
+  order.sort((i, j) => sign * compareKeys(keys[i], keys[j], compareText) || i - j);
+  return order.map((i) => rows[i]);
+}
