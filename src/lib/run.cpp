@@ -1,0 +1,45 @@
+#include "lib/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "lib/startup.h"
+#include "shell/app_builder.h"
+#include "utils/unicode.h"
+
+namespace {
+
+// glibc hands argc and argv to every initializer in .init_array, so the
+// arguments are known without threading them through main.
+int g_argc = 0;
+char** g_argv = nullptr;
+
+void capture_args(int argc, char** argv, char**) {
+  g_argc = argc;
+  g_argv = argv;
+}
+
+__attribute__((section(".init_array"), used)) void (*capture_args_entry)(int, char**, char**) =
+    capture_args;
+
+std::vector<std::string> process_args() {
+  std::vector<std::string> args;
+  args.reserve(static_cast<std::size_t>(g_argc));
+  // Names that are not UTF-8 are kept with replacement characters.
+  for (int i = 0; i < g_argc; ++i) args.push_back(lumvale::unicode::sanitize_utf8(g_argv[i]));
+  return args;
+}
+
+}  // namespace
+
+namespace lumvale_lib {
+
+void run() {
+  auto builder = lumvale::shell::make_app_builder();
+  const int status = lumvale::start(process_args(), *builder, lumvale::StartupHooks{}, stdout, stderr);
+  std::exit(status);
+}
+
+}  // namespace lumvale_lib

@@ -1,0 +1,95 @@
+#include "state/app_state.h"
+
+#include <sys/stat.h>
+
+#include "utils/unicode.h"
+
+namespace lumvale {
+
+namespace {
+
+// The text after the last "." of the last path component; none when the
+// component has no dot or its only dot leads it.
+std::optional<std::string_view> extension_of(std::string_view path) {
+  const auto slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const auto dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+AppResult<Unit> check_path(const std::string& path) {
+  struct stat st {};
+  // A NUL would silently cut the path the system sees.
+  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0) {
+    return unexpected(file_not_found(path));
+  }
+  if (!S_ISREG(st.st_mode)) return unexpected(not_a_file(path));
+  const auto ext = extension_of(path);
+  if (!ext) return unexpected(invalid_extension(std::nullopt));
+  if (*ext != "parquet" && *ext != "pq") return unexpected(invalid_extension(*ext));
+  return Unit{};
+}
+
+}  // namespace
+
+std::string parquet_scan_literal(std::string_view path) {
+  std::string out;
+  out.reserve(path.size() + 8);
+  if (path.empty() || path.front() != '/') out += "./";
+  for (char c : path) {
+    switch (c) {
+      case '*': out += "[*]"; break;
+      case '?': out += "[?]"; break;
+      case '[': out += "[[]"; break;
+      case '\'': out += "''"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+AppError classify_load_failure(std::string_view path, std::string_view message) {
+  const std::string lower = unicode::to_lower(message);
+  const auto has = [&](std::string_view needle) { return lower.find(needle) != std::string::npos; };
+  if (has("file") || has("not found") || has("no such")) return file_not_found(path);
+  if (has("parquet") || has("format") || has("invalid")) return invalid_format(message);
+  return database_error(message);
+}
+
+AppResult<Unit> AppState::ensure_file_loaded(const std::string& path) {
+  try {
+    if (auto ok = check_path(path); !ok) return ok;
+
+    std::lock_guard lock(mutex_);
+    if (connection_ && connection_->path == path) return Unit{};
+
+    auto opened = db::InMemoryDatabase::open();
+    if (!opened) return unexpected(database_error(opened.error().message));
+    auto database = std::move(opened).value();
+
+    const std::string sql =
+        "CREATE VIEW parquet_table AS SELECT * FROM parquet_scan('" + parquet_scan_literal(path) + "')";
+    if (auto created = database->query(sql); !created) {
+      return unexpected(classify_load_failure(path, created.error().message));
+    }
+    connection_.reset();  // the old database closes before the new one moves in
+    connection_ = CachedConnection{path, std::move(database)};
+    return Unit{};
+  } catch (const std::exception& e) {
+    return unexpected(database_error(e.what()));
+  }
+}
+
+std::optional<std::string> AppState::current_file() const {
+  std::lock_guard lock(mutex_);
+  if (!connection_) return std::nullopt;
+  return connection_->path;
+}
+
+void AppState::clear() {
+  std::lock_guard lock(mutex_);
+  connection_.reset();
+}
+
+}  // namespace lumvale

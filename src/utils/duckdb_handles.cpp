@@ -1,0 +1,98 @@
+#include "utils/duckdb_handles.h"
+
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+namespace lumvale::db {
+
+namespace {
+
+std::filesystem::path make_temp_dir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/lumvale-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) return {};
+  return std::filesystem::path(buf.data());
+}
+
+}  // namespace
+
+DbResult<std::unique_ptr<InMemoryDatabase>> InMemoryDatabase::open() {
+  std::unique_ptr<InMemoryDatabase> self(new InMemoryDatabase());
+  duckdb_config config = nullptr;
+  if (duckdb_create_config(&config) != DuckDBSuccess) return unexpected(Error{"cannot create a database configuration"});
+  // Extensions we need are built into the library; an automatic install would
+  // write into the user's home and can hang for minutes without a network.
+  duckdb_set_config(config, "autoinstall_known_extensions", "false");
+  duckdb_set_config(config, "autoload_known_extensions", "false");
+  self->temp_dir_ = make_temp_dir();
+  if (!self->temp_dir_.empty()) duckdb_set_config(config, "temp_directory", self->temp_dir_.c_str());
+
+  char* err = nullptr;
+  const duckdb_state st = duckdb_open_ext(":memory:", &self->db_, config, &err);
+  duckdb_destroy_config(&config);
+  if (st != DuckDBSuccess) {
+    Error e{err ? err : "cannot open an in-memory database"};
+    if (err) duckdb_free(err);
+    return unexpected(std::move(e));
+  }
+  if (duckdb_connect(self->db_, &self->con_) != DuckDBSuccess) {
+    return unexpected(Error{"cannot connect to the in-memory database"});
+  }
+  return self;
+}
+
+InMemoryDatabase::~InMemoryDatabase() {
+  if (con_) duckdb_disconnect(&con_);
+  if (db_) duckdb_close(&db_);
+  if (!temp_dir_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(temp_dir_, ec);
+  }
+}
+
+DbResult<Result> InMemoryDatabase::query(const std::string& sql) const {
+  duckdb_result raw{};
+  const duckdb_state st = duckdb_query(con_, sql.c_str(), &raw);
+  Result res = Result::adopt(raw);
+  if (st != DuckDBSuccess) {
+    const char* e = res.error();
+    return unexpected(Error{e ? e : "query failed"});
+  }
+  return res;
+}
+
+DbResult<PreparedStatement> InMemoryDatabase::prepare(const std::string& sql) const {
+  PreparedStatement stmt;
+  if (duckdb_prepare(con_, sql.c_str(), stmt.out()) != DuckDBSuccess) {
+    const char* e = stmt.get() ? duckdb_prepare_error(stmt.get()) : nullptr;
+    return unexpected(Error{e ? e : "prepare failed"});
+  }
+  return stmt;
+}
+
+DbResult<Result> InMemoryDatabase::execute_streaming(const PreparedStatement& stmt) {
+  duckdb_result raw{};
+  const duckdb_state st = duckdb_execute_prepared_streaming(stmt.get(), &raw);
+  Result res = Result::adopt(raw);
+  if (st != DuckDBSuccess) {
+    const char* e = res.error();
+    return unexpected(Error{e ? e : "query failed"});
+  }
+  return res;
+}
+
+DbResult<Result> InMemoryDatabase::execute(const PreparedStatement& stmt) {
+  duckdb_result raw{};
+  const duckdb_state st = duckdb_execute_prepared(stmt.get(), &raw);
+  Result res = Result::adopt(raw);
+  if (st != DuckDBSuccess) {
+    const char* e = res.error();
+    return unexpected(Error{e ? e : "query failed"});
+  }
+  return res;
+}
+
+}  // namespace lumvale::db

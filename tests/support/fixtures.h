@@ -1,0 +1,38 @@
+#pragma once
+// Parquet files written by DuckDB itself, in a temporary folder per test.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace lumvale::test {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes the rows of `select_sql` to `path` as Parquet; aborts the test on failure.
+void write_parquet(const std::string& path, const std::string& select_sql);
+
+// Names table cases by their position, for readable test names.
+struct IndexName {
+  template <class T>
+  std::string operator()(const ::testing::TestParamInfo<T>& info) const {
+    return "case" + std::to_string(info.index);
+  }
+};
+
+// Writes raw bytes to a file.
+void write_bytes(const std::string& path, const std::string& bytes);
+
+}  // namespace lumvale::test
