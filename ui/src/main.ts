@@ -1,4 +1,5 @@
 import { mount } from 'svelte';
+import './styles/index.css';
 import ViewerApp from './ViewerApp.svelte';
 
-mount(ViewerApp, { target: document.getElementById('app')! });
+mount(ViewerApp, { target: document.getElementById('root')! });
