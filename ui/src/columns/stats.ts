@@ -1,17 +1,8 @@
 // What the statistics dialog shows for one reply of get_column_statistics.
 
-export interface ColumnStatistics {
-  column_name: string;
-  data_type: string;
-  total_count: number;
-  null_count: number;
-  unique_count: number | null;
-  min_value: string | null;
-  max_value: string | null;
-  mean: number | null;
-  median: number | null;
-  std_dev: number | null;
-}
+import type { ColumnStatistics } from '../state/types';
+
+export type { ColumnStatistics };
 
 export interface StatCell {
   label: string;

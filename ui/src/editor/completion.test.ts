@@ -117,7 +117,7 @@ describe('current word', () => {
 describe('accepting an item', () => {
   const select: SuggestionItem = { text: 'SELECT', type: 'keyword' };
 
-  it.each([
+  it.each<[string, number, SuggestionItem, string, number]>([
     ['sel', 3, select, 'SELECT', 6],
     ['SeL', 3, select, 'SELECT', 6],
     ['SELEC', 5, select, 'SELECT', 6],
