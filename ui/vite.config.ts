@@ -1,4 +1,4 @@
-import { defineConfig } from 'vite';
+import { defineConfig } from 'vitest/config';
 import { svelte } from '@sveltejs/vite-plugin-svelte';
 
 // The build output is compressed into the program at build time: one document,
@@ -15,6 +15,8 @@ export default defineConfig({
     rollupOptions: {
       output: {
         inlineDynamicImports: true,
+        // The one style sheet is named like the script it belongs to.
+        assetFileNames: 'assets/index-[hash][extname]',
       },
     },
   },
