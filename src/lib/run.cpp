@@ -37,8 +37,13 @@ std::vector<std::string> process_args() {
 namespace lumvale_lib {
 
 void run() {
-  auto builder = lumvale::shell::make_app_builder();
-  const int status = lumvale::start(process_args(), *builder, lumvale::StartupHooks{}, stdout, stderr);
+  int status = 0;
+  {
+    // The builder owns the shared state: dropping it closes the loaded file's
+    // database, which removes its private spill folder.
+    auto builder = lumvale::shell::make_app_builder();
+    status = lumvale::start(process_args(), *builder, lumvale::StartupHooks{}, stdout, stderr);
+  }
   std::exit(status);
 }
 
