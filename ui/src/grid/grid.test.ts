@@ -210,6 +210,39 @@ describe('data card', () => {
     expect($('.search-results-count')).toBeNull();
   });
 
+  it('counts a query result, the search matches and what the filters leave', async () => {
+    const { viewer } = await open();
+    await viewer.executeQuery();
+    flushSync();
+    type($<HTMLInputElement>('.search-input')!, 'L');
+    rightClick(header('city'));
+    click(menuItem('Filter: Not NULL'));
+    expect(text($('.data-header-left'))).toBe('Query returned 4 rows • 2 matches');
+    expect(text($('.search-results-count'))).toBe('Found 1 match');
+    expect(text($('.filters-count'))).toBe('1 of 2 rows');
+    // Blanks search nothing, yet the counts show; the filters then leave no row.
+    type($<HTMLInputElement>('.search-input')!, '  ');
+    rightClick(header('city'));
+    click(menuItem('Filter: Is NULL'));
+    expect(text($('.data-header-left'))).toBe('Query returned 4 rows • 4 matches');
+    expect($('td.no-results')!.textContent).toBe('No results for "  "');
+  });
+
+  it('changes the page size from the select', async () => {
+    const rows = Array.from({ length: 120 }, (_, i) => [`c${i}`, String(i)]);
+    const { viewer, invoke } = await open(rows);
+    const select = $<HTMLSelectElement>('.rows-select-styled')!;
+    expect(Array.from(select.options).map((o) => o.text)).toEqual(['50', '100', '250', '500', '1000']);
+    expect(select.value).toBe('100');
+    select.value = '50';
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+    await vi.waitFor(() => expect(viewer.loading).toBe(false));
+    flushSync();
+    expect(invoke).toHaveBeenLastCalledWith('get_parquet_preview', { filePath: '/data/f.parquet', limit: 50, offset: 0 });
+    expect(text($('.data-header-left'))).toBe('Showing 1-50 of 120 rows•2 columns');
+    expect(select.value).toBe('50');
+  });
+
   it('goes to a typed page and reloads on leaving the field', async () => {
     const rows = Array.from({ length: 250 }, (_, i) => [`c${i}`, String(i)]);
     const { viewer, invoke } = await open(rows);
