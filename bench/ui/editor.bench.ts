@@ -1,9 +1,10 @@
-// Completion and column search against a file of 5,000 columns. Each group
-// has a baseline — the bare loop that no implementation can beat — so the
-// figures read as a ratio that does not depend on the machine.
+// Completion and column search against a file of 5,000 columns. Each case
+// runs beside a baseline (the bare loop that no implementation can beat) in
+// the same process, so the ratio reads the same on any machine; the absolute
+// figures are for the budgets (a build well under 1 ms, a search keystroke
+// under 16 ms).
 //
-//   cd ui && npx vitest bench --run --dir ../bench/ui
-import { bench, describe } from 'vitest';
+//   node bench/ui/run-editor.mjs
 import { buildSuggestions, prepareColumns } from '../../ui/src/editor/completion';
 import { matchColumns } from '../../ui/src/columns/search';
 
@@ -15,45 +16,82 @@ const columns = names.map((name) => ({ name, data_type: 'DOUBLE', nullable: true
 
 let sink = 0;
 
-describe('suggestion list, 5,000 columns, no column matches ("s": whole pass)', () => {
-  bench('baseline: startsWith over 5,000 lowered names', () => {
-    let n = 0;
-    for (const l of lowered) if (l.startsWith('s')) n++;
-    sink += n;
-  });
-  bench('buildSuggestions', () => {
-    sink += buildSuggestions('s', candidates).length;
-  });
-});
+// Median time of one call, in microseconds, over batches sized to ~5 ms.
+function measure(fn: () => void): number {
+  for (let i = 0; i < 200; i++) fn();
+  let reps = 1;
+  for (;;) {
+    const t0 = performance.now();
+    for (let i = 0; i < reps; i++) fn();
+    if (performance.now() - t0 >= 5) break;
+    reps *= 2;
+  }
+  const samples: number[] = [];
+  for (let s = 0; s < 31; s++) {
+    const t0 = performance.now();
+    for (let i = 0; i < reps; i++) fn();
+    samples.push(((performance.now() - t0) * 1000) / reps);
+  }
+  samples.sort((a, b) => a - b);
+  return samples[15];
+}
 
-describe('suggestion list, 5,000 columns, every column matches ("me": stops at 15)', () => {
-  bench('baseline: startsWith over 5,000 lowered names', () => {
-    let n = 0;
-    for (const l of lowered) if (l.startsWith('me')) n++;
-    sink += n;
-  });
-  bench('buildSuggestions', () => {
-    sink += buildSuggestions('me', candidates).length;
-  });
-});
+interface Case {
+  group: string;
+  baseline: [string, () => void];
+  cases: [string, () => void][];
+}
 
-describe('column list prepared once per schema', () => {
-  bench('baseline: copy of 5,000 names', () => {
-    sink += names.slice().length;
-  });
-  bench('prepareColumns', () => {
-    sink += prepareColumns(names).length;
-  });
-});
+const CASES: Case[] = [
+  {
+    group: 'suggestion list, 5,000 columns, word "s" (no column matches: whole pass)',
+    baseline: [
+      'startsWith over 5,000 lowered names',
+      () => {
+        let n = 0;
+        for (const l of lowered) if (l.startsWith('s')) n++;
+        sink += n;
+      },
+    ],
+    cases: [['buildSuggestions', () => (sink += buildSuggestions('s', candidates).length)]],
+  },
+  {
+    group: 'suggestion list, 5,000 columns, word "me" (every column matches: stops at 15)',
+    baseline: [
+      'startsWith over 5,000 lowered names',
+      () => {
+        let n = 0;
+        for (const l of lowered) if (l.startsWith('me')) n++;
+        sink += n;
+      },
+    ],
+    cases: [['buildSuggestions', () => (sink += buildSuggestions('me', candidates).length)]],
+  },
+  {
+    group: 'column candidates, prepared once per column list',
+    baseline: ['toLowerCase of 5,000 names', () => (sink += names.map((n) => n.toLowerCase()).length)],
+    cases: [['prepareColumns', () => (sink += prepareColumns(names).length)]],
+  },
+  {
+    group: 'column panel search over 5,000 columns, one keystroke',
+    baseline: ['case-sensitive includes, no lower-casing', () => (sink += columns.filter((c) => c.name.includes('total')).length)],
+    cases: [
+      ['matchColumns "TOTAL" (715 hits)', () => (sink += matchColumns(columns, 'TOTAL').length)],
+      ['matchColumns "measurement_4999" (1 hit)', () => (sink += matchColumns(columns, 'measurement_4999').length)],
+      ['matchColumns "" (all 5,000)', () => (sink += matchColumns(columns, '').length)],
+    ],
+  },
+];
 
-describe('column panel search over 5,000 columns, one keystroke', () => {
-  bench('baseline: case-sensitive includes, no lower-casing', () => {
-    sink += columns.filter((c) => c.name.includes('total')).length;
-  });
-  bench('matchColumns "TOTAL" (714 hits)', () => {
-    sink += matchColumns(columns, 'TOTAL').length;
-  });
-  bench('matchColumns "measurement_4999" (1 hit)', () => {
-    sink += matchColumns(columns, 'measurement_4999').length;
-  });
-});
+export function main(): void {
+  for (const { group, baseline, cases } of CASES) {
+    const base = measure(baseline[1]);
+    console.log(group);
+    console.log(`  baseline  ${baseline[0].padEnd(44)} ${base.toFixed(1).padStart(8)} µs`);
+    for (const [label, fn] of cases) {
+      const t = measure(fn);
+      console.log(`  ${label.padEnd(52)} ${t.toFixed(1).padStart(8)} µs   ${(t / base).toFixed(2)}× baseline`);
+    }
+  }
+  if (sink === -1) console.log(sink);
+}
