@@ -38,7 +38,11 @@ beforeEach(() => {
   document.body.appendChild(target);
 });
 
+const setViewport = (width: number, height: number) =>
+  (window as unknown as { happyDOM: { setViewport(v: object): void } }).happyDOM.setViewport({ width, height });
+
 afterEach(() => {
+  setViewport(1024, 768);
   if (app) unmount(app);
   app = null;
   target.remove();
@@ -193,6 +197,20 @@ describe('data card', () => {
     expect($('.distinct-values-panel')).not.toBeNull();
     click(document.body);
     expect($('.header-context-menu')).toBeNull();
+  });
+
+  it('keeps its place while the window is resized and a value is typed', async () => {
+    await open();
+    rightClick(header('city'), 100, 100);
+    click(menuItem('Filter: Equal to...'));
+    const before = $('.header-context-menu')!.getAttribute('style');
+    expect(before).toContain('top: 100px');
+    setViewport(300, 150);
+    type($<HTMLInputElement>('.filter-input-field')!, 'abc');
+    expect($('.header-context-menu')!.getAttribute('style')).toBe(before);
+    // A new right-click reckons with the new size.
+    rightClick(header('weight'), 100, 100);
+    expect($('.header-context-menu')!.style.bottom).toBe('50px');
   });
 
   it('searches, counts the matches and names the search when nothing is left', async () => {
