@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { flushSync, mount, unmount } from 'svelte';
 import ViewerApp from '../ViewerApp.svelte';
 import type { ColumnStatistics } from '../state/types';
+import type { Invoke } from '../lib/bridge';
 
 const COLUMNS = [
   { name: 'id', data_type: 'BIGINT', nullable: true },
@@ -27,14 +28,14 @@ const STATS: ColumnStatistics = {
 };
 
 let statsReply: () => Promise<unknown>;
-let invoke: ReturnType<typeof vi.fn>;
+let invoke: ReturnType<typeof vi.fn<Invoke>>;
 let target: HTMLElement;
 let app: ReturnType<typeof mount>;
 
 beforeEach(async () => {
   statsReply = () => Promise.resolve(STATS);
   let pending: string | null = '/data/sales.parquet';
-  invoke = vi.fn(async (cmd: string) => {
+  invoke = vi.fn<Invoke>(async (cmd) => {
     switch (cmd) {
       case 'get_pending_file': {
         const p = pending;
