@@ -289,6 +289,19 @@ describe('the SQL card', () => {
     expect(showOriginal()).toBeUndefined();
   });
 
+  it('hands the text area its settings and reads the hint', () => {
+    const { ta, target } = setup();
+    expect(ta.classList.contains('sql-input')).toBe(true);
+    expect(ta.placeholder).toBe('Enter your SQL query...');
+    expect(ta.rows).toBe(2);
+    for (const [name, v] of [['spellcheck', 'false'], ['autocorrect', 'off'], ['autocapitalize', 'off'], ['data-gramm', 'false']]) {
+      expect(ta.getAttribute(name)).toBe(v);
+    }
+    expect(target.querySelector('.sql-header h2')!.textContent).toBe('SQL Query');
+    expect(target.querySelector('.sql-hint')!.textContent).toBe('Use parquet_table in FROM clause');
+    expect(target.querySelector('.sql-hint code')!.textContent).toBe('parquet_table');
+  });
+
   it('is absent without a file', () => {
     const { viewer, target } = setup();
     viewer.filePath = null;
