@@ -293,7 +293,7 @@ describe('the SQL card', () => {
     const { ta, target } = setup();
     expect(ta.classList.contains('sql-input')).toBe(true);
     expect(ta.placeholder).toBe('Enter your SQL query...');
-    expect(ta.rows).toBe(2);
+    expect(ta.getAttribute('rows')).toBe('2');
     for (const [name, v] of [['spellcheck', 'false'], ['autocorrect', 'off'], ['autocapitalize', 'off'], ['data-gramm', 'false']]) {
       expect(ta.getAttribute(name)).toBe(v);
     }
