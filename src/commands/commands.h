@@ -8,6 +8,7 @@
 #include "models/records.h"
 #include "state/app_state.h"
 #include "utils/app_error.h"
+#include "utils/duckdb_handles.h"
 
 namespace lumvale {
 
@@ -19,5 +20,14 @@ AppResult<QueryResult> run_query(AppState& state, const std::string& path, const
 // The error is the user message, already logged.
 Expected<ColumnStatistics, std::string> get_column_statistics(AppState& state, const std::string& path,
                                                               const std::string& column);
+
+// What each command runs on the cached connection.
+db::DbResult<ParquetInfo> parquet_info_body(const db::InMemoryDatabase& database);
+db::DbResult<PreviewResult> parquet_preview_body(const db::InMemoryDatabase& database, std::uint64_t limit,
+                                                 std::uint64_t offset);
+// `sql` as the page sent it, already passed by the guard.
+db::DbResult<QueryResult> execute_sql_query(const db::InMemoryDatabase& database, const std::string& sql);
+db::DbResult<ColumnStatistics> column_statistics_body(const db::InMemoryDatabase& database,
+                                                      const std::string& column, const std::string& quoted);
 
 }  // namespace lumvale

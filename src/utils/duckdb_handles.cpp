@@ -1,6 +1,7 @@
 #include "utils/duckdb_handles.h"
 
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -19,7 +20,9 @@ std::filesystem::path make_temp_dir() {
 
 }  // namespace
 
-DbResult<std::unique_ptr<InMemoryDatabase>> InMemoryDatabase::open() {
+DataChunk Result::fetch() { return DataChunk(duckdb_fetch_chunk(r_)); }
+
+DbResult<std::unique_ptr<InMemoryDatabase>> InMemoryDatabase::open(unsigned threads) {
   std::unique_ptr<InMemoryDatabase> self(new InMemoryDatabase());
   duckdb_config config = nullptr;
   if (duckdb_create_config(&config) != DuckDBSuccess) return unexpected(Error{"cannot create a database configuration"});
@@ -29,6 +32,7 @@ DbResult<std::unique_ptr<InMemoryDatabase>> InMemoryDatabase::open() {
   duckdb_set_config(config, "autoload_known_extensions", "false");
   self->temp_dir_ = make_temp_dir();
   if (!self->temp_dir_.empty()) duckdb_set_config(config, "temp_directory", self->temp_dir_.c_str());
+  if (threads != 0) duckdb_set_config(config, "threads", std::to_string(threads).c_str());
 
   char* err = nullptr;
   const duckdb_state st = duckdb_open_ext(":memory:", &self->db_, config, &err);
@@ -71,6 +75,17 @@ DbResult<PreparedStatement> InMemoryDatabase::prepare(const std::string& sql) co
     return unexpected(Error{e ? e : "prepare failed"});
   }
   return stmt;
+}
+
+DbResult<idx_t> InMemoryDatabase::count_statements(const std::string& sql) const {
+  duckdb_extracted_statements extracted = nullptr;
+  const idx_t n = duckdb_extract_statements(con_, sql.c_str(), &extracted);
+  const char* e = extracted ? duckdb_extract_statements_error(extracted) : nullptr;
+  std::optional<Error> failure;
+  if (n == 0 && e) failure = Error{e};
+  if (extracted) duckdb_destroy_extracted(&extracted);
+  if (failure) return unexpected(std::move(*failure));
+  return n;
 }
 
 DbResult<Result> InMemoryDatabase::execute_streaming(const PreparedStatement& stmt) {

@@ -21,6 +21,23 @@ struct Error {
 template <class T>
 using DbResult = Expected<T, Error>;
 
+class DataChunk {
+ public:
+  explicit DataChunk(duckdb_data_chunk c) : c_(c) {}
+  DataChunk(const DataChunk&) = delete;
+  DataChunk& operator=(const DataChunk&) = delete;
+  DataChunk(DataChunk&& o) noexcept : c_(o.c_) { o.c_ = nullptr; }
+  ~DataChunk() {
+    if (c_) duckdb_destroy_data_chunk(&c_);
+  }
+  explicit operator bool() const { return c_ != nullptr; }
+  duckdb_data_chunk get() const { return c_; }
+  idx_t size() const { return duckdb_data_chunk_get_size(c_); }
+
+ private:
+  duckdb_data_chunk c_;
+};
+
 // A materialized or streaming result.
 class Result {
  public:
@@ -48,6 +65,9 @@ class Result {
   duckdb_type column_type(idx_t col) { return duckdb_column_type(&r_, col); }
   // The error stored in the result, if any (set when a fetch failed).
   const char* error() { return duckdb_result_error(&r_); }
+  // The next chunk of rows; an empty handle at the end and on a failure, which
+  // only `error()` tells apart.
+  DataChunk fetch();
 
   // Adopts a result that a C call has filled in.
   static Result adopt(const duckdb_result& r) {
@@ -66,22 +86,6 @@ class Result {
   bool owned_ = false;
 };
 
-class DataChunk {
- public:
-  explicit DataChunk(duckdb_data_chunk c) : c_(c) {}
-  DataChunk(const DataChunk&) = delete;
-  DataChunk& operator=(const DataChunk&) = delete;
-  DataChunk(DataChunk&& o) noexcept : c_(o.c_) { o.c_ = nullptr; }
-  ~DataChunk() {
-    if (c_) duckdb_destroy_data_chunk(&c_);
-  }
-  explicit operator bool() const { return c_ != nullptr; }
-  duckdb_data_chunk get() const { return c_; }
-  idx_t size() const { return duckdb_data_chunk_get_size(c_); }
-
- private:
-  duckdb_data_chunk c_;
-};
 
 class PreparedStatement {
  public:
@@ -97,6 +101,10 @@ class PreparedStatement {
   }
   duckdb_prepared_statement get() const { return p_; }
   duckdb_prepared_statement* out() { return &p_; }
+  // Binds text by its length, so a NUL inside it travels too.
+  bool bind_varchar(idx_t index, std::string_view text) {
+    return duckdb_bind_varchar_length(p_, index, text.data(), text.size()) == DuckDBSuccess;
+  }
 
  private:
   duckdb_prepared_statement p_ = nullptr;
@@ -106,7 +114,8 @@ class PreparedStatement {
 // results spill into a temporary directory of its own, removed on close.
 class InMemoryDatabase {
  public:
-  static DbResult<std::unique_ptr<InMemoryDatabase>> open();
+  // `threads` 0 keeps the library's default (one worker per core).
+  static DbResult<std::unique_ptr<InMemoryDatabase>> open(unsigned threads = 0);
   InMemoryDatabase(const InMemoryDatabase&) = delete;
   InMemoryDatabase& operator=(const InMemoryDatabase&) = delete;
   ~InMemoryDatabase();
@@ -117,6 +126,8 @@ class InMemoryDatabase {
   DbResult<Result> query(const std::string& sql) const;
   // Prepares exactly one statement.
   DbResult<PreparedStatement> prepare(const std::string& sql) const;
+  // How many statements `sql` parses into; nothing is bound or run.
+  DbResult<idx_t> count_statements(const std::string& sql) const;
   // Runs a prepared statement, streaming its rows chunk by chunk.
   static DbResult<Result> execute_streaming(const PreparedStatement& stmt);
   static DbResult<Result> execute(const PreparedStatement& stmt);

@@ -1,0 +1,301 @@
+#include "commands/row_reading.h"
+
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+#include "utils/unicode.h"
+
+namespace lumvale {
+
+namespace {
+
+// DuckDB's C API reads SQL as a C string: a NUL would silently end it early.
+bool has_nul(const std::string& sql) { return sql.find('\0') != std::string::npos; }
+
+const db::Error kNulInSql{"SQL text contains a NUL character"};
+
+bool is_valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = unicode::valid_sequence_length(s.substr(i));
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+// A cell that reads as text: VARCHAR, not NULL, valid UTF-8.
+std::optional<std::string_view> text_cell(const ChunkView& chunk, idx_t col, idx_t row) {
+  if (col >= chunk.column_count() || chunk.type(col) != DUCKDB_TYPE_VARCHAR || chunk.is_null(col, row)) {
+    return std::nullopt;
+  }
+  const std::string_view s = chunk.text(col, row);
+  if (!is_valid_utf8(s)) return std::nullopt;
+  return s;
+}
+
+// The double nearest to unscaled / 10^scale. One division of two exact
+// doubles is rounded once; anything larger goes through its decimal text,
+// which from_chars rounds correctly.
+std::optional<double> decimal_to_double(__int128 unscaled, std::uint8_t scale) {
+  constexpr __int128 kExact = __int128{1} << 53;
+  if (unscaled > -kExact && unscaled < kExact && scale <= 22) {
+    double p = 1;
+    for (std::uint8_t i = 0; i < scale; ++i) p *= 10;
+    return static_cast<double>(unscaled) / p;
+  }
+  const bool negative = unscaled < 0;
+  unsigned __int128 m = negative ? -static_cast<unsigned __int128>(unscaled) : static_cast<unsigned __int128>(unscaled);
+  char digits[48];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + static_cast<int>(m % 10));
+    m /= 10;
+  } while (m != 0);
+  while (n <= scale) digits[n++] = '0';
+  char text[64];
+  int at = 0;
+  if (negative) text[at++] = '-';
+  for (int i = n - 1; i >= 0; --i) {
+    text[at++] = digits[i];
+    if (i == scale && scale != 0) text[at++] = '.';
+  }
+  double out = 0;
+  const auto r = std::from_chars(text, text + at, out);
+  if (r.ec != std::errc()) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::string quote_identifier(std::string_view name) {
+  std::string out;
+  out.reserve(name.size() + 2);
+  out += '"';
+  for (char c : name) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+std::string quote_literal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out;
+}
+
+db::DbResult<Unit> run_statement(const db::InMemoryDatabase& database, const std::string& sql) {
+  if (has_nul(sql)) return unexpected(kNulInSql);
+  // Prepared, so that exactly one statement can ever run.
+  auto stmt = database.prepare(sql);
+  if (!stmt) return unexpected(stmt.error());
+  auto r = db::InMemoryDatabase::execute(stmt.value());
+  if (!r) return unexpected(r.error());
+  return Unit{};
+}
+
+ChunkView::ChunkView(const db::DataChunk& chunk, const std::vector<duckdb_type>& types) : size_(chunk.size()) {
+  const idx_t n = std::min<idx_t>(types.size(), duckdb_data_chunk_get_column_count(chunk.get()));
+  columns_.reserve(n);
+  for (idx_t i = 0; i < n; ++i) {
+    duckdb_vector v = duckdb_data_chunk_get_vector(chunk.get(), i);
+    columns_.push_back(Column{v, duckdb_vector_get_data(v), duckdb_vector_get_validity(v), types[i]});
+  }
+}
+
+db::DbResult<Stream> Stream::open(const db::InMemoryDatabase& database, const std::string& sql) {
+  if (has_nul(sql)) return unexpected(kNulInSql);
+  Stream s;
+  auto stmt = database.prepare(sql);
+  if (!stmt) return unexpected(stmt.error());
+  s.statement_ = std::move(stmt).value();
+  auto r = db::InMemoryDatabase::execute_streaming(s.statement_);
+  if (!r) return unexpected(r.error());
+  s.result_ = std::move(r).value();
+  const idx_t n = s.result_.column_count();
+  s.types_.reserve(n);
+  for (idx_t i = 0; i < n; ++i) s.types_.push_back(s.result_.column_type(i));
+  return s;
+}
+
+db::DbResult<db::DataChunk> Stream::next() {
+  while (true) {
+    db::DataChunk chunk = result_.fetch();
+    if (!chunk) {
+      // The end and a failure look alike from the fetch alone.
+      if (const char* e = result_.error()) return unexpected(db::Error{e});
+      return chunk;
+    }
+    if (chunk.size() > 0) return chunk;
+  }
+}
+
+bool row_as_text(const ChunkView& chunk, idx_t row, idx_t n, std::vector<std::string_view>& out) {
+  out.clear();
+  if (n > chunk.column_count()) return false;
+  for (idx_t i = 0; i < n; ++i) {
+    if (chunk.type(i) != DUCKDB_TYPE_VARCHAR) return false;
+    if (chunk.is_null(i, row)) {
+      out.emplace_back("NULL");
+      continue;
+    }
+    const std::string_view s = chunk.text(i, row);
+    if (!is_valid_utf8(s)) return false;
+    out.push_back(s);
+  }
+  return true;
+}
+
+std::optional<ColumnInfo> column_info_from_row(const ChunkView& chunk, idx_t row) {
+  auto name = text_cell(chunk, 0, row);
+  if (!name) return std::nullopt;
+  auto type = text_cell(chunk, 1, row);
+  if (!type) return std::nullopt;
+  auto null = text_cell(chunk, 2, row);
+  if (!null) return std::nullopt;
+  return ColumnInfo{std::string(*name), std::string(*type), *null == "YES"};
+}
+
+db::DbResult<Unit> read_text_rows(Stream& stream, idx_t n, RowsJson& rows, std::size_t max_bytes) {
+  std::vector<std::string_view> cells;
+  cells.reserve(n);
+  while (true) {
+    auto chunk = stream.next();
+    if (!chunk) return unexpected(chunk.error());
+    if (!chunk.value()) return Unit{};
+    const ChunkView view(chunk.value(), stream.types());
+    for (idx_t row = 0; row < view.size(); ++row) {
+      if (!row_as_text(view, row, n, cells)) continue;
+      rows.begin_row();
+      for (const auto& c : cells) rows.cell(c);
+      rows.end_row();
+      if (rows.size() > max_bytes) {
+        return unexpected(db::Error{"Result too large: its rows exceed " + std::to_string(max_bytes) +
+                                    " bytes of JSON, the most one reply may carry"});
+      }
+    }
+  }
+}
+
+db::DbResult<std::vector<std::string>> read_first_texts(const db::InMemoryDatabase& database,
+                                                       const std::string& sql) {
+  auto stream = Stream::open(database, sql);
+  if (!stream) return unexpected(stream.error());
+  std::vector<std::string> texts;
+  while (true) {
+    auto chunk = stream.value().next();
+    if (!chunk) return unexpected(chunk.error());
+    if (!chunk.value()) return texts;
+    const ChunkView view(chunk.value(), stream.value().types());
+    for (idx_t row = 0; row < view.size(); ++row) {
+      if (auto t = text_cell(view, 0, row)) texts.emplace_back(*t);
+    }
+  }
+}
+
+db::DbResult<std::uint64_t> read_count(const db::InMemoryDatabase& database, const std::string& sql) {
+  auto row = FirstRow::of(database, sql);
+  if (!row) return unexpected(row.error());
+  auto n = row.value().count(0);
+  if (!n) return unexpected(db::Error{"the count is not a non-negative integer"});
+  return *n;
+}
+
+db::DbResult<FirstRow> FirstRow::of(const db::InMemoryDatabase& database, const std::string& sql) {
+  auto stream = Stream::open(database, sql);
+  if (!stream) return unexpected(stream.error());
+  auto chunk = stream.value().next();
+  if (!chunk) return unexpected(chunk.error());
+  if (!chunk.value()) return unexpected(db::Error{"the statement returned no row"});
+  return FirstRow(std::move(stream).value(), std::move(chunk).value());
+}
+
+std::optional<std::uint64_t> FirstRow::count(idx_t col) const {
+  if (col >= view_.column_count() || view_.is_null(col, 0)) return std::nullopt;
+  const auto non_negative = [](auto v) -> std::optional<std::uint64_t> {
+    if (v < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(v);
+  };
+  switch (view_.type(col)) {
+    case DUCKDB_TYPE_BIGINT: return non_negative(view_.value<std::int64_t>(col, 0));
+    case DUCKDB_TYPE_INTEGER: return non_negative(view_.value<std::int32_t>(col, 0));
+    case DUCKDB_TYPE_SMALLINT: return non_negative(view_.value<std::int16_t>(col, 0));
+    case DUCKDB_TYPE_TINYINT: return non_negative(view_.value<std::int8_t>(col, 0));
+    case DUCKDB_TYPE_UBIGINT: return view_.value<std::uint64_t>(col, 0);
+    case DUCKDB_TYPE_UINTEGER: return view_.value<std::uint32_t>(col, 0);
+    case DUCKDB_TYPE_USMALLINT: return view_.value<std::uint16_t>(col, 0);
+    case DUCKDB_TYPE_UTINYINT: return view_.value<std::uint8_t>(col, 0);
+    default: return std::nullopt;
+  }
+}
+
+std::optional<std::optional<std::string>> FirstRow::text_or_null(idx_t col) const {
+  if (col >= view_.column_count() || view_.type(col) != DUCKDB_TYPE_VARCHAR) return std::nullopt;
+  if (view_.is_null(col, 0)) return std::optional<std::string>{};
+  auto t = text_cell(view_, col, 0);
+  if (!t) return std::nullopt;
+  return std::optional<std::string>{std::string(*t)};
+}
+
+std::optional<double> FirstRow::number(idx_t col) {
+  if (col >= view_.column_count() || view_.is_null(col, 0)) return std::nullopt;
+  switch (view_.type(col)) {
+    case DUCKDB_TYPE_DOUBLE: return view_.value<double>(col, 0);
+    case DUCKDB_TYPE_FLOAT: return view_.value<float>(col, 0);
+    case DUCKDB_TYPE_BIGINT: return static_cast<double>(view_.value<std::int64_t>(col, 0));
+    case DUCKDB_TYPE_INTEGER: return view_.value<std::int32_t>(col, 0);
+    case DUCKDB_TYPE_SMALLINT: return view_.value<std::int16_t>(col, 0);
+    case DUCKDB_TYPE_TINYINT: return view_.value<std::int8_t>(col, 0);
+    case DUCKDB_TYPE_UBIGINT: return static_cast<double>(view_.value<std::uint64_t>(col, 0));
+    case DUCKDB_TYPE_UINTEGER: return view_.value<std::uint32_t>(col, 0);
+    case DUCKDB_TYPE_USMALLINT: return view_.value<std::uint16_t>(col, 0);
+    case DUCKDB_TYPE_UTINYINT: return view_.value<std::uint8_t>(col, 0);
+    case DUCKDB_TYPE_HUGEINT: return duckdb_hugeint_to_double(view_.value<duckdb_hugeint>(col, 0));
+    case DUCKDB_TYPE_UHUGEINT: return duckdb_uhugeint_to_double(view_.value<duckdb_uhugeint>(col, 0));
+    case DUCKDB_TYPE_DECIMAL: {
+      duckdb_logical_type type = stream_.logical_type(col);
+      const std::uint8_t scale = duckdb_decimal_scale(type);
+      const duckdb_type storage = duckdb_decimal_internal_type(type);
+      duckdb_destroy_logical_type(&type);
+      if (scale > 38) return std::nullopt;
+      __int128 unscaled;
+      switch (storage) {
+        case DUCKDB_TYPE_SMALLINT: unscaled = view_.value<std::int16_t>(col, 0); break;
+        case DUCKDB_TYPE_INTEGER: unscaled = view_.value<std::int32_t>(col, 0); break;
+        case DUCKDB_TYPE_BIGINT: unscaled = view_.value<std::int64_t>(col, 0); break;
+        case DUCKDB_TYPE_HUGEINT: {
+          const auto& h = view_.value<duckdb_hugeint>(col, 0);
+          unscaled = static_cast<__int128>(static_cast<unsigned __int128>(static_cast<std::uint64_t>(h.upper)) << 64 |
+                                           h.lower);
+          break;
+        }
+        default: return std::nullopt;
+      }
+      return decimal_to_double(unscaled, scale);
+    }
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace lumvale

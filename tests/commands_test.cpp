@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "commands/commands.h"
+#include "models/to_json.h"
+#include "state/app_state.h"
+#include "support/fixtures.h"
+#include "support/recording_responder.h"
+
+namespace lumvale {
+namespace {
+
+using test::Backend;
+using test::TempDir;
+
+const std::string kInternal = "\"An internal error occurred. Please try again or restart the application.\"";
+
+// Arguments of a data command: the path, then more JSON members.
+std::string args(const std::string& path, const std::string& rest = "") {
+  std::string out = "{\"filePath\":" + nlohmann::ordered_json(path).dump();
+  if (!rest.empty()) out += "," + rest;
+  return out + "}";
+}
+
+std::string sql_args(const std::string& path, const std::string& sql) {
+  return args(path, "\"sql\":" + nlohmann::ordered_json(sql).dump());
+}
+
+struct Call {
+  test::Answer answer;
+  std::string err;  // what the command wrote to standard error
+};
+
+Call call(Backend& backend, const std::string& command, const std::string& arguments) {
+  ::testing::internal::CaptureStderr();
+  auto a = backend.call(command, arguments);
+  Call c{a.value_or(test::Answer{}), ::testing::internal::GetCapturedStderr()};
+  EXPECT_TRUE(a.has_value());
+  EXPECT_EQ(c.answer.count, 1);
+  return c;
+}
+
+// One file with the awkward cells: SQL NULL, the empty string, the text NULL,
+// and names with both kinds of quote.
+class SmallFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = dir.file("small.parquet");
+    test::write_parquet(path,
+                        "SELECT * FROM (VALUES (1, 'a', 'x'), (2, NULL, ''), (3, 'NULL', NULL)) "
+                        "t(id, \"say \"\"hi\"\"\", \"it's\") ORDER BY id");
+  }
+  TempDir dir;
+  std::string path;
+  Backend backend;
+};
+
+TEST_F(SmallFile, InfoListsColumnsInOrderWithTheRowCount) {
+  auto c = call(backend, "get_parquet_info", args(path));
+  EXPECT_TRUE(c.answer.ok);
+  EXPECT_EQ(c.answer.json,
+            R"({"columns":[{"name":"id","data_type":"INTEGER","nullable":true},)"
+            R"({"name":"say \"hi\"","data_type":"VARCHAR","nullable":true},)"
+            R"({"name":"it's","data_type":"VARCHAR","nullable":true}],"total_rows":3})");
+  EXPECT_EQ(c.err, "");
+}
+
+TEST_F(SmallFile, PreviewTellsNoNullFromTheTextNull) {
+  auto c = call(backend, "get_parquet_preview", args(path, R"("limit":10,"offset":0)"));
+  EXPECT_TRUE(c.answer.ok);
+  EXPECT_EQ(c.answer.json,
+            R"({"columns":["id","say \"hi\"","it's"],)"
+            R"("rows":[["1","a","x"],["2","NULL",""],["3","NULL","NULL"]],"total_rows":3})");
+}
+
+struct PageCase {
+  std::string limit;
+  std::string offset;
+  std::string rows;
+};
+
+class SmallFilePages : public SmallFile, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(SmallFilePages, AskDuckDbForExactlyThePage) {
+  auto c = call(backend, "get_parquet_preview",
+                args(path, "\"limit\":" + GetParam().limit + ",\"offset\":" + GetParam().offset));
+  EXPECT_TRUE(c.answer.ok) << c.answer.json;
+  EXPECT_EQ(c.answer.json, R"({"columns":["id","say \"hi\"","it's"],"rows":)" + GetParam().rows +
+                               R"(,"total_rows":3})");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SmallFilePages,
+                         ::testing::Values(PageCase{"0", "0", "[]"}, PageCase{"1", "1", R"([["2","NULL",""]])"},
+                                           PageCase{"5", "3", "[]"}, PageCase{"5", "9223372036854775807", "[]"},
+                                           PageCase{"2", "2", R"([["3","NULL","NULL"]])"}),
+                         test::IndexName{});
+
+// The numbers go to DuckDB as they came; above 2^63 - 1 it refuses them.
+TEST_F(SmallFile, ALimitOrOffsetDuckDbRefusesFailsTheCommand) {
+  for (const std::string value : {"18446744073709551615", "9223372036854775808"}) {
+    const std::string page = value.size() == 20 ? "\"limit\":" + value + ",\"offset\":0" : "\"limit\":1,\"offset\":" + value;
+    auto c = call(backend, "get_parquet_preview", args(path, page));
+    EXPECT_FALSE(c.answer.ok);
+    EXPECT_EQ(c.answer.json, kInternal);
+    EXPECT_TRUE(c.err.starts_with("[ERROR] Database error: Conversion Error: Type INT128 with value " + value +
+                                  " can't be cast"))
+        << c.err;
+    // The file stays loaded and answers the next page.
+    EXPECT_TRUE(call(backend, "get_parquet_preview", args(path, R"("limit":1,"offset":0)")).answer.ok);
+  }
+}
+
+TEST(Preview, EveryKindOfValueArrivesAsDuckDbsText) {
+  TempDir dir;
+  const std::string path = dir.file("types.parquet");
+  test::write_parquet(path,
+                      "SELECT 1.25::DECIMAL(18,3) AS d, 'inf'::DOUBLE AS pinf, '-inf'::DOUBLE AS ninf, "
+                      "'nan'::DOUBLE AS nan, [1, NULL] AS l, {'a': 1, 'b': 'x y'} AS s, "
+                      "'\\xAA\\x00A'::BLOB AS b, '00000000-0000-0000-0000-00000000002a'::UUID AS u, "
+                      "TIMESTAMP '2024-01-02 03:04:05.5' AS ts, DATE '2024-02-29' AS dt, "
+                      "'a' || chr(0) || 'b' AS nul, 'tab\\there \"q\" \u00e9\U0001F600' AS esc, "
+                      "12345678901234567890::UBIGINT AS big");
+  Backend backend;
+  auto c = call(backend, "get_parquet_preview", args(path, R"("limit":1,"offset":0)"));
+  EXPECT_TRUE(c.answer.ok);
+  EXPECT_EQ(c.answer.json,
+            R"({"columns":["d","pinf","ninf","nan","l","s","b","u","ts","dt","nul","esc","big"],"rows":[[)"
+            R"("1.250","inf","-inf","nan","[1, NULL]","{'a': 1, 'b': x y}","\\xAA\\x00A",)"
+            R"("00000000-0000-0000-0000-00000000002a","2024-01-02 03:04:05.5","2024-02-29","a\u0000b",)"
+            "\"tab\\\\there \\\"q\\\" \u00e9\U0001F600\",\"12345678901234567890\"]],\"total_rows\":1}");
+}
+
+TEST(Preview, AnEmptyFileHasItsColumnsAndNoRows) {
+  TempDir dir;
+  const std::string path = dir.file("empty.parquet");
+  test::write_parquet(path, "SELECT 1 AS a, 'x' AS b WHERE false");
+  Backend backend;
+  EXPECT_EQ(call(backend, "get_parquet_preview", args(path, R"("limit":100,"offset":0)")).answer.json,
+            R"({"columns":["a","b"],"rows":[],"total_rows":0})");
+  EXPECT_EQ(call(backend, "get_parquet_info", args(path)).answer.json,
+            R"({"columns":[{"name":"a","data_type":"INTEGER","nullable":true},)"
+            R"({"name":"b","data_type":"VARCHAR","nullable":true}],"total_rows":0})");
+}
+
+// Pages across DuckDB's chunks of 2,048 rows: every row once, in file order.
+TEST(Preview, PagesOfABiggerFileJoinUpWithoutGapsOrRepeats) {
+  TempDir dir;
+  const std::string path = dir.file("pages.parquet");
+  test::write_parquet(path, "SELECT range AS n, 'r' || range AS label FROM range(2500)");
+  AppState state;
+  std::int64_t expected = 0;
+  for (std::uint64_t offset : {0, 1000, 2000, 2500}) {
+    auto page = get_parquet_preview(state, path, 1000, offset);
+    ASSERT_TRUE(page) << page.error().message;
+    EXPECT_EQ(page->total_rows, 2500u);
+    const auto rows = nlohmann::json::parse(to_json(std::move(page).value()))["rows"];
+    for (const auto& row : rows) {
+      ASSERT_EQ(row, nlohmann::json::array({std::to_string(expected), "r" + std::to_string(expected)}));
+      ++expected;
+    }
+  }
+  EXPECT_EQ(expected, 2500);
+}
+
+// --- run_query -------------------------------------------------------------
+
+struct QueryCase {
+  std::string sql;
+  std::string reply;
+};
+
+class Queries : public SmallFile, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(Queries, ReportTheResultAsDuckDbStoredIt) {
+  auto c = call(backend, "run_query", sql_args(path, GetParam().sql));
+  EXPECT_TRUE(c.answer.ok) << c.err;
+  EXPECT_EQ(c.answer.json, GetParam().reply);
+  EXPECT_EQ(c.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Queries,
+    ::testing::Values(
+        // The aliases of the cast never show; duplicate names are DuckDB's to rename.
+        QueryCase{"SELECT id AS col_1, \"it's\" AS col_0, 'x' AS \"a b\", 1 AS a, 2 AS a FROM parquet_table ORDER BY id",
+                  R"({"columns":["col_1","col_0","a b","a","a_1"],"rows":[["1","x","x","1","2"],)"
+                  R"(["2","","x","1","2"],["3","NULL","x","1","2"]],"row_count":3})"},
+        QueryCase{"SELECT id FROM parquet_table ORDER BY id;", R"({"columns":["id"],"rows":[["1"],["2"],["3"]],"row_count":3})"},
+        QueryCase{"  SELECT id FROM parquet_table ORDER BY id DESC ;\n",
+                  R"({"columns":["id"],"rows":[["3"],["2"],["1"]],"row_count":3})"},
+        QueryCase{"SELECT id, \"say \"\"hi\"\"\" FROM parquet_table WHERE false",
+                  R"({"columns":["id","say \"hi\""],"rows":[],"row_count":0})"},
+        QueryCase{"SELECT count(*) AS n, list(id ORDER BY id) AS ids, NULL AS nothing FROM parquet_table",
+                  R"({"columns":["n","ids","nothing"],"rows":[["3","[1, 2, 3]","NULL"]],"row_count":1})"}),
+    test::IndexName{});
+
+TEST_F(SmallFile, OtherFilesCanBeRead) {
+  const std::string other = dir.file("other.parquet");
+  test::write_parquet(other, "SELECT 'o' AS o FROM range(4)");
+  auto c = call(backend, "run_query", sql_args(path, "SELECT count(*) AS n FROM '" + other + "'"));
+  EXPECT_EQ(c.answer.json, R"({"columns":["n"],"rows":[["4"]],"row_count":1})");
+}
+
+TEST_F(SmallFile, ASyntaxErrorIsDuckDbsAndLeavesNoTableBehind) {
+  auto c = call(backend, "run_query", sql_args(path, "SELECT * FROM parquet_table WHERE"));
+  EXPECT_FALSE(c.answer.ok);
+  EXPECT_EQ(c.answer.json, kInternal);
+  EXPECT_TRUE(c.err.starts_with("[ERROR] Database error: Parser Error: syntax error at end of input")) << c.err;
+
+  auto tables = backend.registry.find<AppState>()->with_connection(
+      path, [](const db::InMemoryDatabase& d) -> db::DbResult<std::int64_t> {
+        auto r = d.query("SELECT count(*) FROM duckdb_tables() WHERE table_name = 'query_result'");
+        if (!r) return unexpected(r.error());
+        return duckdb_value_int64(r.value().get(), 0, 0);
+      });
+  ASSERT_TRUE(tables);
+  EXPECT_EQ(*tables, 0);
+}
+
+TEST_F(SmallFile, AQueryCannotReadItsOwnTable) {
+  ASSERT_TRUE(call(backend, "run_query", sql_args(path, "SELECT 1")).answer.ok);
+  auto c = call(backend, "run_query", sql_args(path, "SELECT * FROM query_result"));
+  EXPECT_EQ(c.answer.json, kInternal);
+  EXPECT_TRUE(c.err.starts_with("[ERROR] Database error: Catalog Error: Table with name query_result does not exist"))
+      << c.err;
+}
+
+struct RefusedQuery {
+  std::string sql;
+  std::string reason;
+};
+
+class RefusedQueries : public SmallFile, public ::testing::WithParamInterface<RefusedQuery> {};
+
+// Refused before the file is looked at: a missing path changes nothing.
+TEST_P(RefusedQueries, AnswerTheReasonAndTouchNothing) {
+  for (const std::string& p : {dir.file("missing.parquet"), path}) {
+    std::string sql = GetParam().sql;
+    if (auto at = sql.find("{dir}"); at != std::string::npos) sql.replace(at, 5, dir.path().string());
+    auto c = call(backend, "run_query", sql_args(p, sql));
+    EXPECT_FALSE(c.answer.ok);
+    EXPECT_EQ(c.answer.json, "\"Invalid query: " + GetParam().reason + ". Only SELECT queries are allowed.\"");
+    EXPECT_EQ(c.err, "[ERROR] SQL validation failed: " + GetParam().reason + "\n");
+  }
+  EXPECT_EQ(call(backend, "get_current_file", "{}").answer.json, "null");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("logs")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedQueries,
+    ::testing::Values(RefusedQuery{"DROP TABLE parquet_table", "Query must start with SELECT"},
+                      RefusedQuery{"SELECT 1; SELECT 2", "Multiple statements are not allowed"},
+                      RefusedQuery{"SELECT * FROM enable_logging(storage_path = '{dir}/logs')",
+                                   "Function 'enable_logging' is not allowed"},
+                      RefusedQuery{"SELECT * FROM query('SELECT * FROM parquet_table')", "Function 'query' is not allowed"},
+                      RefusedQuery{std::string("SELECT 1\0 + 1", 12), "Query cannot contain a NUL character"}),
+    test::IndexName{});
+
+TEST_F(SmallFile, ASyntaxErrorOnAMissingPathIsTheMissingFile) {
+  const std::string missing = dir.file("missing.parquet");
+  auto c = call(backend, "run_query", sql_args(missing, "SELECT * FROM parquet_table WHERE"));
+  EXPECT_EQ(c.answer.json,
+            "\"The selected file could not be found. Please check if the file exists and try again.\"");
+  EXPECT_EQ(c.err, "[ERROR] File not found: " + missing + "\n");
+}
+
+TEST(Query, AMillionRowsComeBackWhole) {
+  TempDir dir;
+  const std::string path = dir.file("t.parquet");
+  test::write_parquet(path, "SELECT 1 AS a");
+  AppState state;
+  auto r = run_query(state, path, "SELECT range AS n, range % 7 AS m FROM range(1000000) ORDER BY n");
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(r->row_count, 1000000u);
+  const auto reply = nlohmann::json::parse(to_json(std::move(r).value()));
+  ASSERT_EQ(reply["rows"].size(), 1000000u);
+  EXPECT_EQ(reply["rows"][999999], nlohmann::json::array({"999999", "0"}));
+  EXPECT_EQ(reply["row_count"], 1000000);
+}
+
+}  // namespace
+}  // namespace lumvale
