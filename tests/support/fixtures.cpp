@@ -23,12 +23,12 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-void write_parquet(const std::string& path, const std::string& select_sql) {
+void write_parquet(const std::string& path, const std::string& select_sql, const std::string& options) {
   auto database = db::InMemoryDatabase::open();
   ASSERT_TRUE(database) << database.error().message;
   std::string literal;
   for (char c : path) literal += c == '\'' ? std::string("''") : std::string(1, c);
-  auto r = database.value()->query("COPY (" + select_sql + ") TO '" + literal + "' (FORMAT parquet)");
+  auto r = database.value()->query("COPY (" + select_sql + ") TO '" + literal + "' (FORMAT parquet" + options + ")");
   ASSERT_TRUE(r) << r.error().message;
 }
 

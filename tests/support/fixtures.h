@@ -21,8 +21,9 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Writes the rows of `select_sql` to `path` as Parquet; aborts the test on failure.
-void write_parquet(const std::string& path, const std::string& select_sql);
+// Writes the rows of `select_sql` to `path` as Parquet, with further COPY
+// options such as ", COMPRESSION zstd"; fails the test on failure.
+void write_parquet(const std::string& path, const std::string& select_sql, const std::string& options = "");
 
 // Names table cases by their position, for readable test names.
 struct IndexName {
