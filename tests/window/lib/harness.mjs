@@ -240,7 +240,7 @@ async function webdriver(base, method, path, body) {
     err.webdriver = v.error;
     throw err;
   }
-  return json.value ?? json;
+  return 'value' in json ? json.value : json;
 }
 
 // One run of the program under WebDriver.
