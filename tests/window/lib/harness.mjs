@@ -164,6 +164,19 @@ export class Desktop {
     return app;
   }
 
+  // Starts the program directly, without WebDriver. Resolves `exited` with
+  // {code, signal, stdout, stderr}.
+  spawnProgram({ args = [], env = {} } = {}) {
+    const child = spawn(program, args, { env: { ...process.env, ...this.env, ...env }, stdio: ['ignore', 'pipe', 'pipe'] });
+    let stdout = '';
+    let stderr = '';
+    child.stdout.on('data', (b) => (stdout += b));
+    child.stderr.on('data', (b) => (stderr += b));
+    child.exited = new Promise((res) => child.once('close', (code, signal) => res({ code, signal, stdout, stderr })));
+    this.#children.push(child);
+    return child;
+  }
+
   // Top-level windows of the program, with their size and properties.
   async windows(name = 'lumvale') {
     let ids = [];
@@ -187,6 +200,7 @@ export class Desktop {
       height: num('Height'),
       mapped: /Map State: IsViewable/.test(info),
       prop: (atom, ...more) => run('xprop', ['-id', id, ...more, atom], this.env),
+      pid: async () => Number((await run('xdotool', ['getwindowpid', id], this.env)).trim()),
     };
   }
 
@@ -206,6 +220,17 @@ export class Desktop {
     await run('xdotool', ['key', 'Return'], this.env);
   }
 
+  // Closes a window as its close button would (needs openbox): Alt+F4 until
+  // `closed()` says it went.
+  async closeWindow(id, closed) {
+    for (let i = 0; i < 10; i++) {
+      await run('xdotool', ['windowactivate', '--sync', id], this.env).catch(() => {});
+      await run('xdotool', ['key', '--clearmodifiers', 'alt+F4'], this.env).catch(() => {});
+      if (await Promise.race([closed().then(() => true), sleep(2000).then(() => false)])) return;
+    }
+    throw new Error(`window ${id} did not close`);
+  }
+
   async cancelDialog({ dialogName = 'Open File' } = {}) {
     const id = await waitFor('the file dialog', async () =>
       (await run('xdotool', ['search', '--onlyvisible', '--name', dialogName], this.env)).trim().split(/\s+/)[0],
@@ -223,7 +248,13 @@ export class Desktop {
       }
     }
     this.#children = [];
-    if (!process.env.LUMVALE_KEEP_TMP) rmSync(this.tmp, { recursive: true, force: true });
+    if (process.env.LUMVALE_KEEP_TMP) return;
+    // WebKit's helper processes may still be writing their caches as they go.
+    try {
+      rmSync(this.tmp, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (e) {
+      console.error(`could not remove ${this.tmp}: ${e.message}`);
+    }
   }
 }
 
@@ -302,6 +333,22 @@ export class App {
 
   type(el, text) {
     return this.#call('POST', `/element/${el}/value`, { text });
+  }
+
+  // A primary click on `el` with modifier keys held ('\uE009' Ctrl, '\uE008' Shift).
+  async clickWith(el, keys = []) {
+    await this.#call('POST', '/actions', {
+      actions: [
+        { type: 'key', id: 'keys', actions: [...keys.map((value) => ({ type: 'keyDown', value })),
+          { type: 'pause', duration: 0 }, { type: 'pause', duration: 0 }, { type: 'pause', duration: 0 },
+          ...keys.map((value) => ({ type: 'keyUp', value }))] },
+        { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [
+          ...keys.map(() => ({ type: 'pause', duration: 0 })),
+          { type: 'pointerMove', duration: 0, origin: { [ELEMENT]: el }, x: 0, y: 0 },
+          { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }] },
+      ],
+    });
+    await this.#call('DELETE', '/actions');
   }
 
   text(el) {
