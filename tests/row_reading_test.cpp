@@ -145,7 +145,7 @@ TEST(Stream, RowsStopAtTheReplyLimit) {
   auto stream = Stream::open(*d, "SELECT range::VARCHAR FROM range(10000)");
   ASSERT_TRUE(stream);
   RowsJson rows;
-  auto r = read_text_rows(stream.value(), 1, rows, 1000);
+  auto r = read_text_rows(stream.value(), 1, rows, 10000, 0, 1000);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "Result too large: its rows exceed 1000 bytes of JSON, the most one reply may carry");
 }

@@ -25,7 +25,10 @@ db::DbResult<PreviewResult> parquet_preview_body(const db::InMemoryDatabase& dat
     if (!stream) return unexpected(stream.error());
     PreviewResult preview;
     preview.total_rows = total.value();
-    if (auto read = read_text_rows(stream.value(), names.value().size(), preview.rows); !read) {
+    const std::uint64_t left = total.value() > offset ? total.value() - offset : 0;
+    if (auto read = read_text_rows(stream.value(), names.value().size(), preview.rows, std::min(limit, left),
+                                   frame_bytes(names.value()));
+        !read) {
       return unexpected(read.error());
     }
     preview.columns = std::move(names).value();

@@ -13,9 +13,8 @@ db::DbResult<QueryResult> execute_sql_query(const db::InMemoryDatabase& database
     if (auto dropped = run_statement(database, "DROP TABLE IF EXISTS query_result"); !dropped) {
       return unexpected(dropped.error());
     }
-    if (auto created = run_statement(database, "CREATE TEMP TABLE query_result AS " + q); !created) {
-      return unexpected(created.error());
-    }
+    auto created = run_statement(database, "CREATE TEMP TABLE query_result AS " + q);
+    if (!created) return unexpected(created.error());
     auto names = read_first_texts(database, "DESCRIBE query_result");
     if (!names) return unexpected(names.error());
 
@@ -31,7 +30,9 @@ db::DbResult<QueryResult> execute_sql_query(const db::InMemoryDatabase& database
     {
       auto stream = Stream::open(database, select);
       if (!stream) return unexpected(stream.error());
-      if (auto read = read_text_rows(stream.value(), names.value().size(), result.rows); !read) {
+      if (auto read = read_text_rows(stream.value(), names.value().size(), result.rows, created.value().value_or(0),
+                                     frame_bytes(names.value()));
+          !read) {
         return unexpected(read.error());
       }
     }  // the stream is closed before its table goes

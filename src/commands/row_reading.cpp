@@ -1,6 +1,10 @@
 #include "commands/row_reading.h"
 
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <system_error>
 
@@ -14,6 +18,21 @@ namespace {
 bool has_nul(const std::string& sql) { return sql.find('\0') != std::string::npos; }
 
 const db::Error kNulInSql{"SQL text contains a NUL character"};
+
+// Whether an inlined string (12 bytes or fewer, inside the struct) is plain
+// ASCII: two loads and a mask instead of a loop, for the common short cell.
+inline bool is_short_ascii(const duckdb_string_t& s) {
+  const std::uint32_t n = s.value.inlined.length;
+  if (n > 12) return false;
+  std::uint64_t a;
+  std::uint32_t b;
+  std::memcpy(&a, s.value.inlined.inlined, 8);
+  std::memcpy(&b, s.value.inlined.inlined + 8, 4);
+  // Bytes past the length are masked off, whatever they hold.
+  const std::uint64_t ma = n >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * n)) - 1;
+  const std::uint32_t mb = n <= 8 ? 0 : n >= 12 ? ~std::uint32_t{0} : (std::uint32_t{1} << (8 * (n - 8))) - 1;
+  return (((a & ma) | (b & mb)) & 0x8080808080808080ULL) == 0;
+}
 
 bool is_valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -105,14 +124,22 @@ std::string quote_literal(std::string_view text) {
   return out;
 }
 
-db::DbResult<Unit> run_statement(const db::InMemoryDatabase& database, const std::string& sql) {
+db::DbResult<std::optional<std::uint64_t>> run_statement(const db::InMemoryDatabase& database,
+                                                         const std::string& sql) {
   if (has_nul(sql)) return unexpected(kNulInSql);
   // Prepared, so that exactly one statement can ever run.
   auto stmt = database.prepare(sql);
   if (!stmt) return unexpected(stmt.error());
   auto r = db::InMemoryDatabase::execute(stmt.value());
   if (!r) return unexpected(r.error());
-  return Unit{};
+  std::optional<std::uint64_t> count;
+  if (r.value().column_count() == 1 && r.value().column_type(0) == DUCKDB_TYPE_BIGINT) {
+    if (db::DataChunk chunk = r.value().fetch(); chunk && chunk.size() > 0) {
+      const ChunkView view(chunk, {DUCKDB_TYPE_BIGINT});
+      if (!view.is_null(0, 0) && view.value<std::int64_t>(0, 0) >= 0) count = view.value<std::int64_t>(0, 0);
+    }
+  }
+  return count;
 }
 
 ChunkView::ChunkView(const db::DataChunk& chunk, const std::vector<duckdb_type>& types) : size_(chunk.size()) {
@@ -152,17 +179,17 @@ db::DbResult<db::DataChunk> Stream::next() {
 }
 
 bool row_as_text(const ChunkView& chunk, idx_t row, idx_t n, std::vector<std::string_view>& out) {
-  out.clear();
   if (n > chunk.column_count()) return false;
+  out.resize(n);
   for (idx_t i = 0; i < n; ++i) {
     if (chunk.type(i) != DUCKDB_TYPE_VARCHAR) return false;
     if (chunk.is_null(i, row)) {
-      out.emplace_back("NULL");
+      out[i] = "NULL";
       continue;
     }
     const std::string_view s = chunk.text(i, row);
-    if (!is_valid_utf8(s)) return false;
-    out.push_back(s);
+    if (!is_short_ascii(chunk.string(i, row)) && !is_valid_utf8(s)) return false;
+    out[i] = s;
   }
   return true;
 }
@@ -177,13 +204,101 @@ std::optional<ColumnInfo> column_info_from_row(const ChunkView& chunk, idx_t row
   return ColumnInfo{std::string(*name), std::string(*type), *null == "YES"};
 }
 
-db::DbResult<Unit> read_text_rows(Stream& stream, idx_t n, RowsJson& rows, std::size_t max_bytes) {
+namespace {
+
+// Fetches the next chunks on a thread of its own while the caller turns the
+// current one into text, so that DuckDB's work and ours overlap instead of
+// adding up. Only this thread touches the result until it is joined; the
+// caller only reads chunks already handed over.
+class Prefetch {
+ public:
+  Prefetch(Stream& stream, std::size_t depth) : stream_(stream), depth_(depth), thread_([this] { run(); }) {}
+  Prefetch(const Prefetch&) = delete;
+  Prefetch& operator=(const Prefetch&) = delete;
+  ~Prefetch() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  db::DbResult<db::DataChunk> next() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !queue_.empty(); });
+    auto chunk = std::move(queue_.front());
+    queue_.pop_front();
+    changed_.notify_all();
+    return chunk;
+  }
+
+ private:
+  void run() {
+    while (true) {
+      db::DbResult<db::DataChunk> chunk = db::DataChunk(nullptr);
+      try {
+        chunk = stream_.next();
+      } catch (const std::bad_alloc&) {
+        chunk = unexpected(db::Error{"Out of memory while fetching rows"});
+      }
+      const bool last = !chunk || !chunk.value();
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stop_ || queue_.size() < depth_; });
+      if (stop_) return;
+      queue_.push_back(std::move(chunk));
+      changed_.notify_all();
+      if (last) return;
+    }
+  }
+
+  Stream& stream_;
+  const std::size_t depth_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<db::DbResult<db::DataChunk>> queue_;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts once the rest is built
+};
+
+// Chunks hold 2,048 rows: fewer rows than this are not worth a thread.
+constexpr std::uint64_t kPrefetchRows = 4 * 2048;
+
+}  // namespace
+
+std::size_t frame_bytes(const std::vector<std::string>& names) {
+  std::size_t n = 64;
+  for (const auto& name : names) n += name.size() + 3;
+  return n;
+}
+
+db::DbResult<Unit> read_text_rows(Stream& stream, idx_t n, RowsJson& rows, std::uint64_t expected_rows,
+                                  std::size_t frame_bytes, std::size_t max_bytes) {
   std::vector<std::string_view> cells;
   cells.reserve(n);
+  // Sized once from the bytes per row of the first rows, a little over:
+  // reserved pages that are never written cost no memory.
+  bool sized = expected_rows == 0;
+  const auto size_up = [&] {
+    sized = true;
+    const double per_row = static_cast<double>(rows.size()) / static_cast<double>(rows.count());
+    const double estimate = per_row * static_cast<double>(expected_rows) * 1.2 + static_cast<double>(frame_bytes);
+    const double most = static_cast<double>(max_bytes + frame_bytes);
+    if (estimate > static_cast<double>(rows.size())) rows.reserve(static_cast<std::size_t>(std::min(estimate, most)));
+  };
+  std::optional<Prefetch> prefetch;
+  if (expected_rows == 0 || expected_rows >= kPrefetchRows) {
+    try {
+      prefetch.emplace(stream, 4);
+    } catch (const std::system_error&) {
+      // No thread to be had: read on this one.
+    }
+  }
   while (true) {
-    auto chunk = stream.next();
+    auto chunk = prefetch ? prefetch->next() : stream.next();
     if (!chunk) return unexpected(chunk.error());
     if (!chunk.value()) return Unit{};
+    if (!sized && rows.count() > 0) size_up();
     const ChunkView view(chunk.value(), stream.types());
     for (idx_t row = 0; row < view.size(); ++row) {
       if (!row_as_text(view, row, n, cells)) continue;
@@ -194,6 +309,7 @@ db::DbResult<Unit> read_text_rows(Stream& stream, idx_t n, RowsJson& rows, std::
         return unexpected(db::Error{"Result too large: its rows exceed " + std::to_string(max_bytes) +
                                     " bytes of JSON, the most one reply may carry"});
       }
+      if (!sized && rows.count() == 64) size_up();
     }
   }
 }

@@ -25,8 +25,10 @@ std::string quote_identifier(std::string_view name);
 // The text with each `'` doubled, for use inside an SQL string literal.
 std::string quote_literal(std::string_view text);
 
-// Runs one statement and discards what it returns.
-db::DbResult<Unit> run_statement(const db::InMemoryDatabase& database, const std::string& sql);
+// Runs one statement; the count it answers with, if it does (CREATE TABLE ...
+// AS answers the number of rows it stored).
+db::DbResult<std::optional<std::uint64_t>> run_statement(const db::InMemoryDatabase& database,
+                                                         const std::string& sql);
 
 // One chunk of a result as column views; valid while the chunk lives.
 class ChunkView {
@@ -35,14 +37,21 @@ class ChunkView {
   idx_t size() const { return size_; }
   idx_t column_count() const { return columns_.size(); }
   duckdb_type type(idx_t col) const { return columns_[col].type; }
+  // Both read the layouts that duckdb.h documents, inline: these run for
+  // every cell, and a call into the library for each costs as much as the rest.
   bool is_null(idx_t col, idx_t row) const {
-    const auto* v = columns_[col].validity;
-    return v && !duckdb_validity_row_is_valid(const_cast<uint64_t*>(v), row);
+    const uint64_t* v = columns_[col].validity;
+    return v && !((v[row / 64] >> (row % 64)) & 1);  // duckdb_validity_row_is_valid
+  }
+  const duckdb_string_t& string(idx_t col, idx_t row) const {
+    return static_cast<const duckdb_string_t*>(columns_[col].data)[row];
   }
   // The text of a VARCHAR cell that is not NULL.
   std::string_view text(idx_t col, idx_t row) const {
-    auto* s = static_cast<duckdb_string_t*>(columns_[col].data) + row;
-    return {duckdb_string_t_data(s), duckdb_string_t_length(*s)};
+    const auto& s = string(col, row);
+    const uint32_t n = s.value.inlined.length;  // duckdb_string_t_length
+    // duckdb_string_t_data: up to 12 bytes live in the struct itself.
+    return {n <= 12 ? s.value.inlined.inlined : s.value.pointer.ptr, n};
   }
   template <class T>
   const T& value(idx_t col, idx_t row) const {
@@ -94,8 +103,14 @@ std::optional<ColumnInfo> column_info_from_row(const ChunkView& chunk, idx_t row
 
 // Every row of the stream through `row_as_text`, written into `rows` as it is
 // read; unreadable rows are dropped. Fails past `max_bytes` of JSON.
-db::DbResult<Unit> read_text_rows(Stream& stream, idx_t n, RowsJson& rows,
-                                  std::size_t max_bytes = kMaxRowsJsonBytes);
+// `expected_rows`, when known, sizes the buffer once after the first chunk, so
+// that a big reply is neither copied while it grows nor left in pieces.
+// `frame_bytes` is what the reply adds around the rows.
+db::DbResult<Unit> read_text_rows(Stream& stream, idx_t n, RowsJson& rows, std::uint64_t expected_rows = 0,
+                                  std::size_t frame_bytes = 0, std::size_t max_bytes = kMaxRowsJsonBytes);
+
+// What the reply puts around its rows: the column names and the count.
+std::size_t frame_bytes(const std::vector<std::string>& names);
 
 // The first cell of each row as text; rows where it is not are dropped.
 db::DbResult<std::vector<std::string>> read_first_texts(const db::InMemoryDatabase& database,
