@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "utils/expected.h"
 
@@ -27,6 +28,10 @@ class DataChunk {
   DataChunk(const DataChunk&) = delete;
   DataChunk& operator=(const DataChunk&) = delete;
   DataChunk(DataChunk&& o) noexcept : c_(o.c_) { o.c_ = nullptr; }
+  DataChunk& operator=(DataChunk&& o) noexcept {
+    std::swap(c_, o.c_);
+    return *this;
+  }
   ~DataChunk() {
     if (c_) duckdb_destroy_data_chunk(&c_);
   }
