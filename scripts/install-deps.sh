@@ -5,13 +5,14 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
-  build-essential cmake pkg-config git nodejs npm
+  build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
-  libbrotli-dev brotli nlohmann-json3-dev libicu-dev libgtest-dev
+  libbrotli-dev nlohmann-json3-dev libicu-dev libgtest-dev
 )
+# A machine may bring its own Node.js; Debian's npm would conflict with it.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(clang libfuzzer-14-dev webkit2gtk-driver xvfb xauth openbox xdotool x11-utils imagemagick xclip
-             dbus-x11 at-spi2-core)
+  packages+=(clang libfuzzer-14-dev webkit2gtk-driver xvfb xauth openbox xdotool x11-utils imagemagick xclip)
 fi
 
 missing=()
