@@ -82,4 +82,17 @@ describe('files from the command line and the dialog', () => {
       assert.equal(refused.type, 'string');
     }
   });
+
+  it("opens a file from the page's own button through the dialog", async () => {
+    const button = await waitFor('the file button', async () => {
+      const ids = await app.findAll('button');
+      for (const id of ids) if ((await app.text(id)).includes('Select Parquet File')) return id;
+      return null;
+    });
+    await app.click(button);
+    await desk.pickFile(other);
+    await waitFor('the page to load the picked file', async () => (await app.invoke('get_current_file')).value === other);
+    const meta = await app.invoke('plugin:fs|stat', { path: other });
+    assert.equal(meta.value?.size, statSync(other).size);
+  });
 });
