@@ -1,0 +1,117 @@
+// Helpers for driving the page itself in the real window: reading what it
+// shows, the mouse and keys a person would use, the clipboard and the colours
+// on screen.
+
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { run, waitFor } from './harness.mjs';
+
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+// WebDriver key codes.
+export const Key = {
+  Tab: '\uE004',
+  Enter: '\uE007',
+  Escape: '\uE00C',
+  Backspace: '\uE003',
+  Control: '\uE009',
+};
+
+// Row counts carry the locale's grouping; this one groups with commas.
+export const ENGLISH = { LANG: 'en_US.UTF-8' };
+
+// The trimmed text of the first element that matches, or null.
+export function textOf(app, css) {
+  return app.execute(`return document.querySelector(arguments[0])?.textContent.replace(/\\s+/g, ' ').trim() ?? null`, css);
+}
+
+// The trimmed texts of every element that matches.
+export function textsOf(app, css) {
+  return app.execute(
+    `return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent.replace(/\\s+/g, ' ').trim())`,
+    css,
+  );
+}
+
+// Waits until the element's text is `expected` (or matches it, for a RegExp).
+export async function waitForText(app, css, expected, ms = 10000) {
+  let last;
+  try {
+    return await waitFor(`${css} to read ${expected}`, async () => {
+      last = await textOf(app, css);
+      return (expected instanceof RegExp ? expected.test(last ?? '') : last === expected) && last;
+    }, { ms });
+  } catch (e) {
+    e.message += ` (last: ${JSON.stringify(last)})`;
+    throw e;
+  }
+}
+
+// The first element under `css` whose trimmed text is `text`: an element id.
+export async function byText(app, css, text) {
+  const found = await waitFor(`${css} "${text}"`, () =>
+    app.execute(
+      `return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.replace(/\\s+/g, ' ').trim() === arguments[1]) ?? null`,
+      css,
+      text,
+    ),
+  );
+  return found[ELEMENT];
+}
+
+export async function clickText(app, css, text) {
+  await app.click(await byText(app, css, text));
+}
+
+// The grid as shown: header names (without the sort and filter marks) and cell texts.
+export function grid(app) {
+  return app.execute(`
+    const wrapper = document.querySelector('.data-card .table-wrapper');
+    if (!wrapper) return null;
+    const header = [...wrapper.querySelectorAll('thead th')].map((th) =>
+      [...th.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent).join('').trim());
+    const rows = [...wrapper.querySelectorAll('tbody tr.data-row')].map((tr) => [...tr.cells].map((td) => td.textContent));
+    return { header, rows };`);
+}
+
+// The whole-page state that the tests wait on: no load running, no animation
+// left that moves or fades things.
+export function settled(app) {
+  return waitFor('the page to settle', () =>
+    app.execute(`return !document.querySelector('.loader-overlay, .loader-inline')
+      && document.getAnimations().every((a) => a.playState !== 'running' || a.effect.getTiming().iterations === Infinity)`),
+  );
+}
+
+// A real pointer click, through the X server, at the viewport point (x, y);
+// `button` 3 is the right button. The web view fills the window.
+export async function clickAt(desk, app, x, y, button = 1) {
+  await pointTo(desk, app, x, y, ['click', String(button)]);
+}
+
+// Moves the pointer to the viewport point (x, y).
+export async function pointTo(desk, app, x, y, then = []) {
+  const win = await app.window();
+  await run('xdotool', ['mousemove', '--window', win.id, String(Math.round(x)), String(Math.round(y)), ...then], desk.env);
+}
+
+// A right click on the element's centre (or `at` pixels from its top-left corner).
+export async function rightClick(desk, app, el, at = null) {
+  const r = await app.execute('return arguments[0].getBoundingClientRect().toJSON()', app.ref(el));
+  const [x, y] = at ? [r.left + at[0], r.top + at[1]] : [r.left + r.width / 2, r.top + r.height / 2];
+  await clickAt(desk, app, x, y, 3);
+  return { x: Math.round(x), y: Math.round(y) };
+}
+
+// The text on the X clipboard, as another program would paste it.
+export async function clipboard(desk) {
+  return run('xclip', ['-o', '-selection', 'clipboard'], desk.env);
+}
+
+// The colour of the screenshot's pixel at the viewport point (x, y), as #rrggbb.
+export async function pixel(desk, png, x, y) {
+  const file = join(desk.tmp, 'pixel.png');
+  writeFileSync(file, png);
+  const hex = await run('convert', [file, '-format', `%[hex:p{${Math.round(x)},${Math.round(y)}}]`, 'info:-']);
+  return `#${hex.trim().slice(0, 6).toLowerCase()}`;
+}
