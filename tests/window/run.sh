@@ -13,4 +13,4 @@ for tool in "$build/lumvale" "$build/make_fixture"; do
 done
 cd "$here"
 if [ $# -eq 0 ]; then set -- *.test.mjs; fi
-exec node --test --test-concurrency=4 --test-timeout=120000 "$@"
+exec node --test --test-concurrency=2 --test-timeout=120000 "$@"
