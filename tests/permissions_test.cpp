@@ -110,5 +110,28 @@ TEST(FsScope, APickedFolderCoversWhatLiesBelowIt) {
   EXPECT_FALSE(scope.allows("/data"));
 }
 
+struct OriginCase {
+  std::string uri;
+  bool own;
+};
+
+class OwnOrigin : public ::testing::TestWithParam<OriginCase> {};
+
+TEST_P(OwnOrigin, OnlyOurSchemeAndHost) { EXPECT_EQ(shell::is_own_uri(GetParam().uri), GetParam().own); }
+
+INSTANTIATE_TEST_SUITE_P(Table, OwnOrigin,
+                         ::testing::Values(OriginCase{"lumvale://localhost/", true},
+                                           OriginCase{"lumvale://localhost/index.html?x#y", true},
+                                           OriginCase{"lumvale://localhost", true},
+                                           OriginCase{"lumvale://localhost:8080/", false},
+                                           OriginCase{"lumvale://localhost.evil.org/", false},
+                                           OriginCase{"lumvale://localhost@evil.org/", false},
+                                           OriginCase{"lumvale://user@localhost/", false},
+                                           OriginCase{"lumvale://other/", false},
+                                           OriginCase{"https://localhost/", false},
+                                           OriginCase{"about:srcdoc", false}, OriginCase{"about:blank", false},
+                                           OriginCase{"data:text/html,x", false}, OriginCase{"", false}),
+                         test::IndexName{});
+
 }  // namespace
 }  // namespace lumvale

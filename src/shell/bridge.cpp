@@ -37,6 +37,8 @@ void Reply::send(const char* kind, const std::string& json) {
 
 namespace {
 
+std::string_view uri_or_empty(const char* uri) { return uri ? uri : ""; }
+
 bool offered(const ShellContext& shell, std::string_view service) {
   if (service == "window") return true;  // part of the shell itself
   if (service == "dialog") return shell.plugins.count(Plugin::Dialog) > 0;
@@ -51,7 +53,7 @@ void run_service(ShellContext& shell, std::string_view command, const nlohmann::
   const std::string_view service = command.substr(7, bar == std::string_view::npos ? 0 : bar - 7);
   const std::string_view name = bar == std::string_view::npos ? std::string_view{} : command.substr(bar + 1);
   const CallOrigin from{shell.config.window.label,
-                        shell.view != nullptr && is_own_uri(webkit_web_view_get_uri(shell.view))};
+                        shell.view != nullptr && is_own_uri(uri_or_empty(webkit_web_view_get_uri(shell.view)))};
   if (!is_granted(shell.config.permissions, command, from)) {
     reply->reject_text(not_allowed(command, from));
     return;

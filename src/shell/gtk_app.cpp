@@ -1,7 +1,6 @@
 // The window shell on GTK 3 and WebKitGTK: the application, its one window,
 // the page's URI scheme and what the web view may navigate to.
 
-#include <glib/gstdio.h>
 #include <libsoup/soup.h>
 
 #include <cstdlib>
@@ -9,23 +8,14 @@
 #include <string>
 
 #include "shell/page_request.h"
+#include "shell/permissions.h"
 #include "shell/shell_context.h"
 
 namespace lumvale::shell {
 
-bool is_own_uri(const char* uri) {
-  if (!uri) return false;
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return false;
-  const char* scheme = g_uri_get_scheme(parsed);
-  const char* host = g_uri_get_host(parsed);
-  const bool own = scheme && std::strcmp(scheme, kScheme) == 0 && host && std::strcmp(host, kHost) == 0 &&
-                   g_uri_get_port(parsed) == -1 && g_uri_get_userinfo(parsed) == nullptr;
-  g_uri_unref(parsed);
-  return own;
-}
-
 namespace {
+
+bool own(const char* uri) { return uri && is_own_uri(uri); }
 
 void finish_not_found(WebKitURISchemeRequest* request) {
   GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page file");
@@ -36,7 +26,7 @@ void finish_not_found(WebKitURISchemeRequest* request) {
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   auto& shell = *static_cast<ShellContext*>(data);
   guarded("page file request", [&] {
-    if (!is_own_uri(webkit_uri_scheme_request_get_uri(request))) return finish_not_found(request);
+    if (!own(webkit_uri_scheme_request_get_uri(request))) return finish_not_found(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
     auto file = answer_page_request(shell.config.page_files, path ? path : "");
     if (!file) return finish_not_found(request);
@@ -77,7 +67,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    if (!is_own_uri(webkit_uri_request_get_uri(request))) {
+    if (!own(webkit_uri_request_get_uri(request))) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }

@@ -4,6 +4,11 @@
 
 namespace lumvale::shell {
 
+bool is_own_uri(std::string_view uri) {
+  const std::string origin = std::string(kScheme) + "://" + kHost;
+  return uri.substr(0, origin.size()) == origin && (uri.size() == origin.size() || uri[origin.size()] == '/');
+}
+
 bool is_granted(const PermissionList& list, std::string_view command, const CallOrigin& from) {
   for (const PermissionGrant& grant : list.grants) {
     if (grant.local_only && !from.own_page) continue;

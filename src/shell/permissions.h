@@ -11,6 +11,14 @@
 
 namespace lumvale::shell {
 
+// The origin of the program's own page. Fixed: local storage is kept per origin.
+inline constexpr const char* kScheme = "lumvale";
+inline constexpr const char* kHost = "localhost";
+
+// True for a URI of our own page: our scheme, our host, nothing between them
+// (no user, no port). WebKit hands URIs over normalized, scheme in lower case.
+bool is_own_uri(std::string_view uri);
+
 // Who sent a call: the window's label and whether the sending page is the
 // program's own (our scheme and host) rather than a remote origin.
 struct CallOrigin {

@@ -17,8 +17,6 @@
 
 namespace lumvale::shell {
 
-inline constexpr const char* kScheme = "lumvale";
-inline constexpr const char* kHost = "localhost";
 
 struct ShellContext {
   AppConfiguration config;
@@ -34,9 +32,6 @@ struct ShellContext {
   WebKitWebView* view = nullptr;
   JSCContext* jsc = nullptr;  // makes the reply values handed to WebKit
 };
-
-// True for a URI of our own page: our scheme and host, no user or port.
-bool is_own_uri(const char* uri);
 
 // Runs `f`, turning anything it throws into one line on standard error:
 // nothing may unwind into GLib.

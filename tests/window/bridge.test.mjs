@@ -123,6 +123,26 @@ describe('page calls', () => {
     assert.deepEqual(lines, [`[ERROR] File not found: ${missing}`]);
   });
 
+  it('settles overlapping calls each with its own reply', async () => {
+    const replies = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const settle = (p) => p.then((v) => ['ok', v], (e) => ['err', e]);
+       Promise.all([
+         settle(window.lumvale.invoke('run_query', { filePath: arguments[0], sql: 'SELECT 1 AS a' })),
+         settle(window.lumvale.invoke('no_such_command')),
+         settle(window.lumvale.invoke('run_query', { filePath: arguments[0], sql: 'SELECT 2 AS b' })),
+         settle(window.lumvale.invoke('get_pending_file', {})),
+       ]).then(done);`,
+      file,
+    );
+    assert.deepEqual(replies, [
+      ['ok', { columns: ['a'], rows: [['1']], row_count: 1 }],
+      ['err', 'Command no_such_command not found'],
+      ['ok', { columns: ['b'], rows: [['2']], row_count: 1 }],
+      ['ok', null],
+    ]);
+  });
+
   it('refuses a value the page cannot send as JSON', async () => {
     const r = await app.executeAsync(
       `const done = arguments[arguments.length - 1];
