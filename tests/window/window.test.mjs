@@ -66,6 +66,29 @@ describe('the window', () => {
   });
 });
 
+describe('the window at a scale factor of 2', () => {
+  let desk;
+
+  before(async () => {
+    desk = await Desktop.start();
+  });
+
+  after(async () => {
+    await desk?.stop();
+  });
+
+  it('is 800 x 600 logical pixels, 1600 x 1200 device pixels', async () => {
+    const app = await desk.launch({ env: { GDK_SCALE: '2' } });
+    try {
+      const win = await app.window();
+      assert.deepEqual([win.width, win.height], [1600, 1200]);
+      assert.deepEqual(await app.execute('return [innerWidth, innerHeight, devicePixelRatio]'), [800, 600, 2]);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
 describe('local storage', () => {
   let desk;
 
