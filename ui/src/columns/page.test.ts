@@ -144,6 +144,17 @@ describe('column panel', () => {
     expect(box.checked).toBe(false);
   });
 
+  it('a right click on the checkbox opens the menu and leaves the column alone', () => {
+    const box = item('Id').querySelector<HTMLInputElement>('input')!;
+    expect(rightClick(box, 20, 20).defaultPrevented).toBe(true);
+    const release = new MouseEvent('auxclick', { bubbles: true, cancelable: true, button: 2 });
+    box.dispatchEvent(release);
+    flushSync();
+    expect(release.defaultPrevented).toBe(true);
+    expect(menu()).not.toBeNull();
+    expect(footer()).toBe('4 of 4 columns visible');
+  });
+
   it('closes with its ✕', () => {
     target.querySelector<HTMLButtonElement>('.sidebar-close')!.click();
     flushSync();
