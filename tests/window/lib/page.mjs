@@ -17,6 +17,19 @@ export const Key = {
   Control: '\uE009',
 };
 
+// Replaces the whole text of a field by typing, as a person would: select
+// all, delete, type. (Modifiers are let go only at the end of a key sequence.)
+export async function retype(app, el, text) {
+  await app.type(el, `${Key.Control}a`);
+  await app.type(el, `${Key.Backspace}${text}`);
+}
+
+// Resolves after the page's next animation frame, so that work an edit left
+// for that frame has been done.
+export function nextFrame(app) {
+  return app.executeAsync('requestAnimationFrame(() => arguments[arguments.length - 1]())');
+}
+
 // Row counts carry the locale's grouping; this one groups with commas.
 export const ENGLISH = { LANG: 'en_US.UTF-8' };
 
@@ -61,6 +74,19 @@ export async function byText(app, css, text) {
 
 export async function clickText(app, css, text) {
   await app.click(await byText(app, css, text));
+}
+
+// Clicks the entry of the open menu `menu` whose label (its text without the icon) is `label`.
+export async function clickMenuItem(app, menu, label) {
+  const found = await waitFor(`${menu} "${label}"`, () =>
+    app.execute(
+      `return [...document.querySelectorAll(arguments[0] + ' .context-menu-item')].find((e) =>
+         [...e.childNodes].filter((n) => !n.classList?.contains('context-menu-icon')).map((n) => n.textContent).join('').trim() === arguments[1]) ?? null`,
+      menu,
+      label,
+    ),
+  );
+  await app.click(found[ELEMENT]);
 }
 
 // The grid as shown: header names (without the sort and filter marks) and cell texts.
