@@ -89,6 +89,7 @@ struct Case {
   std::uint64_t limit = 0, offset = 0;
   std::string text;  // the SQL of a query, the column of statistics
   int reps = 5;
+  bool over_limit = false;  // the reply is past kMaxRowsJsonBytes: the command must fail cleanly
 };
 
 std::vector<Case> cases() {
@@ -98,6 +99,8 @@ std::vector<Case> cases() {
       {"big preview offset 5,000,000", "big", Kind::Preview, 100, 5000000, "", 9},
       {"big preview offset 9,999,900", "big", Kind::Preview, 100, 9999900, "", 9},
       {"big run_query 1,000,000 rows", "big", Kind::Query, 0, 0, "SELECT * FROM parquet_table LIMIT 1000000", 5},
+      {"big run_query all 10,000,000 rows (over the reply limit: fails)", "big", Kind::Query, 0, 0,
+       "SELECT * FROM parquet_table", 3, true},
       {"big statistics qty (INTEGER)", "big", Kind::Stats, 0, 0, "qty", 3},
       {"big statistics name (VARCHAR, ~10 M distinct)", "big", Kind::Stats, 0, 0, "name", 3},
       {"wide info", "wide", Kind::Info, 0, 0, "", 9},
@@ -215,6 +218,10 @@ std::size_t run_command(const Case& c, AppState& state, const std::string& path)
     }
     case Kind::Query: {
       auto r = run_query(state, path, c.text);
+      if (c.over_limit) {
+        if (r || r.error().message.find("Result too large") == std::string::npos) die("the reply limit did not hold");
+        return 0;
+      }
       if (!r) die(r.error().message);
       return to_json(std::move(r).value()).size();
     }
@@ -268,7 +275,7 @@ int child_times(const Case& c, const std::string& path, FILE* out) {
   }
   std::sort(base.begin(), base.end());
   std::sort(cmd.begin(), cmd.end());
-  std::fprintf(out, "%f %f %zu\n", base[base.size() / 2], cmd[cmd.size() / 2], reply);
+  std::fprintf(out, "%f %f %f %f %zu\n", base[base.size() / 2], cmd[cmd.size() / 2], base.front(), cmd.front(), reply);
   return 0;
 }
 
@@ -283,6 +290,8 @@ int child_memory(const Case& c, const std::string& path, bool command) {
   }
   return 0;
 }
+
+constexpr int kMemoryRuns = 5;
 
 struct ChildResult {
   std::string output;
@@ -351,8 +360,10 @@ int main(int argc, char** argv) {
 
   std::printf("cores (online): %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("big.parquet: %.1f MB, wide.parquet: %.1f MB\n\n", fs::file_size(big) / 1e6, fs::file_size(wide) / 1e6);
-  std::printf("| case | DuckDB ms | command ms | ratio | reply bytes | DuckDB peak MB | command peak MB | extra / reply |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  std::printf(
+      "| case | DuckDB ms | command ms | ratio | ratio of fastest | reply bytes | DuckDB peak MB | command peak MB "
+      "| extra MB | extra / reply |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   std::fflush(stdout);
 
   const auto all = cases();
@@ -362,15 +373,26 @@ int main(int argc, char** argv) {
     const std::string path = c.file == "big" ? big : wide;
     const std::string self = argv[0];
     const auto times = spawn({self, "--child", std::to_string(i), "times", path});
-    double base_ms = 0, cmd_ms = 0;
+    double base_ms = 0, cmd_ms = 0, base_min = 0, cmd_min = 0;
     std::size_t reply = 0;
-    if (std::sscanf(times.output.c_str(), "%lf %lf %zu", &base_ms, &cmd_ms, &reply) != 3) die("no times");
-    const auto mem_base = spawn({self, "--child", std::to_string(i), "baseline", path});
-    const auto mem_cmd = spawn({self, "--child", std::to_string(i), "command", path});
-    const double extra = (mem_cmd.max_rss_kb - mem_base.max_rss_kb) * 1024.0;
-    std::printf("| %s | %.1f | %.1f | %.3f | %zu | %.0f | %.0f | %.2f |\n", c.name.c_str(), base_ms, cmd_ms,
-                cmd_ms / base_ms, reply, mem_base.max_rss_kb / 1024.0, mem_cmd.max_rss_kb / 1024.0,
-                extra / static_cast<double>(reply));
+    if (std::sscanf(times.output.c_str(), "%lf %lf %lf %lf %zu", &base_ms, &cmd_ms, &base_min, &cmd_min, &reply) != 5) {
+      die("no times");
+    }
+    // DuckDB's own peak moves by tens of MB from run to run: the median of
+    // several fresh processes per side.
+    std::vector<long> base_kb, cmd_kb;
+    const int runs = std::min(kMemoryRuns, c.reps);
+    for (int k = 0; k < runs; ++k) {
+      base_kb.push_back(spawn({self, "--child", std::to_string(i), "baseline", path}).max_rss_kb);
+      cmd_kb.push_back(spawn({self, "--child", std::to_string(i), "command", path}).max_rss_kb);
+    }
+    std::sort(base_kb.begin(), base_kb.end());
+    std::sort(cmd_kb.begin(), cmd_kb.end());
+    const long mem_base = base_kb[runs / 2], mem_cmd = cmd_kb[runs / 2];
+    const double extra = (mem_cmd - mem_base) * 1024.0;
+    std::printf("| %s | %.1f | %.1f | %.2f | %.2f | %zu | %.0f | %.0f | %+.1f | %.2f |\n", c.name.c_str(), base_ms,
+                cmd_ms, cmd_ms / base_ms, cmd_min / base_min, reply, mem_base / 1024.0, mem_cmd / 1024.0,
+                extra / 1048576.0, reply ? extra / static_cast<double>(reply) : 0.0);
     std::fflush(stdout);
   }
   return 0;

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <cstring>
@@ -209,10 +208,13 @@ namespace {
 // Fetches the next chunks on a thread of its own while the caller turns the
 // current one into text, so that DuckDB's work and ours overlap instead of
 // adding up. Only this thread touches the result until it is joined; the
-// caller only reads chunks already handed over.
+// caller only reads chunks already handed over. Nothing may escape the thread
+// (that would end the process): its ring is allocated before it starts, and
+// any failure in it ends the rows as a failure.
 class Prefetch {
  public:
-  Prefetch(Stream& stream, std::size_t depth) : stream_(stream), depth_(depth), thread_([this] { run(); }) {}
+  Prefetch(Stream& stream, std::size_t depth)
+      : stream_(stream), ring_(depth), failure_{"Out of memory while fetching rows"}, thread_([this] { run(); }) {}
   Prefetch(const Prefetch&) = delete;
   Prefetch& operator=(const Prefetch&) = delete;
   ~Prefetch() {
@@ -226,38 +228,46 @@ class Prefetch {
 
   db::DbResult<db::DataChunk> next() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !queue_.empty(); });
-    auto chunk = std::move(queue_.front());
-    queue_.pop_front();
+    changed_.wait(lock, [&] { return queued_ > 0 || failed_; });
+    if (queued_ == 0) return unexpected(failure_);
+    auto chunk = std::move(*ring_[head_]);
+    ring_[head_].reset();
+    head_ = (head_ + 1) % ring_.size();
+    --queued_;
     changed_.notify_all();
     return chunk;
   }
 
  private:
-  void run() {
-    while (true) {
-      db::DbResult<db::DataChunk> chunk = db::DataChunk(nullptr);
-      try {
-        chunk = stream_.next();
-      } catch (const std::bad_alloc&) {
-        chunk = unexpected(db::Error{"Out of memory while fetching rows"});
+  void run() noexcept {
+    try {
+      while (true) {
+        auto chunk = stream_.next();
+        const bool last = !chunk || !chunk.value();
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || queued_ < ring_.size(); });
+        if (stop_) return;
+        ring_[(head_ + queued_) % ring_.size()].emplace(std::move(chunk));
+        ++queued_;
+        changed_.notify_all();
+        if (last) return;
       }
-      const bool last = !chunk || !chunk.value();
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stop_ || queue_.size() < depth_; });
-      if (stop_) return;
-      queue_.push_back(std::move(chunk));
+    } catch (...) {
+      std::lock_guard lock(mutex_);
+      failed_ = true;
       changed_.notify_all();
-      if (last) return;
     }
   }
 
   Stream& stream_;
-  const std::size_t depth_;
+  std::vector<std::optional<db::DbResult<db::DataChunk>>> ring_;
+  const db::Error failure_;
+  std::size_t head_ = 0;
+  std::size_t queued_ = 0;
+  bool stop_ = false;
+  bool failed_ = false;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<db::DbResult<db::DataChunk>> queue_;
-  bool stop_ = false;
   std::thread thread_;  // last: starts once the rest is built
 };
 
