@@ -149,7 +149,9 @@ void open_main_window(ShellContext& shell) {
   g_object_unref(ucm);
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(shell.view, "create", G_CALLBACK(on_create), &shell);
-  g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
+  // The page may not close its window (window.close()); a WebDriver session
+  // ends by closing the view, so only then does closing reach the window.
+  if (shell.automation) g_signal_connect(shell.view, "close", G_CALLBACK(on_view_close), &shell);
 
   GtkWidget* window = gtk_application_window_new(shell.app);
   shell.window = window;
