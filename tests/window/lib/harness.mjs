@@ -21,6 +21,14 @@ export const program = join(buildDir, 'lumvale');
 const launcher = join(repo, 'tests/window/launch.sh');
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
+// Everything started here, so that a test file killed on a timeout leaves
+// no X server or program behind.
+const live = new Set();
+process.once('exit', () => {
+  for (const child of live) child.kill('SIGKILL');
+});
+for (const signal of ['SIGTERM', 'SIGINT']) process.once(signal, () => process.exit(1));
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Repeats `probe` until it returns something truthy; throws with `what` after `ms`.
@@ -91,8 +99,14 @@ export class Desktop {
     const child = spawn(cmd, args, { stdio: ['ignore', 'ignore', 'pipe'], ...opts });
     child.log = '';
     child.stderr?.on('data', (b) => (child.log = (child.log + b).slice(-20000)));
-    this.#children.push(child);
+    this.#track(child);
     return child;
+  }
+
+  #track(child) {
+    this.#children.push(child);
+    live.add(child);
+    child.once('exit', () => live.delete(child));
   }
 
   async #startX() {
@@ -173,7 +187,7 @@ export class Desktop {
     child.stdout.on('data', (b) => (stdout += b));
     child.stderr.on('data', (b) => (stderr += b));
     child.exited = new Promise((res) => child.once('close', (code, signal) => res({ code, signal, stdout, stderr })));
-    this.#children.push(child);
+    this.#track(child);
     return child;
   }
 
