@@ -143,7 +143,7 @@ describe('the theme', () => {
     await desk?.stop();
   });
 
-  it('paints the palette of each theme, and dark survives a restart', async () => {
+  it('paints the palette of each theme; dark survives a restart; system follows the desktop', async () => {
     const first = await desk.launch({ args: [orders], env: ENGLISH });
     try {
       await waitForText(first, '.data-header-left', 'Showing 1-100 of 48,210 rows•8 columns');
@@ -170,11 +170,18 @@ describe('the theme', () => {
       await first.close();
     }
 
-    const second = await desk.launch({ env: ENGLISH });
+    // a dark desktop now: the stored choice wins; "system" follows the desktop, an explicit one does not
+    const second = await desk.launch({ env: { ...ENGLISH, GTK_THEME: 'Adwaita:dark' } });
     try {
-      await waitFor('the theme to apply', () => second.execute('return document.documentElement.dataset.theme === "dark"'));
-      assert.equal(await second.execute(`return document.querySelector('.header-right .btn-icon').title`),
-        'Theme: Dark (click to change)');
+      const theme = () => second.execute(`return [document.documentElement.dataset.theme,
+        document.querySelector('.header-right .btn-icon').title]`);
+      await waitFor('the theme to apply', async () => (await theme())[0] !== undefined);
+      assert.deepEqual(await theme(), ['dark', 'Theme: Dark (click to change)']);
+      const cycle = await second.find('.header-right .btn-icon');
+      await second.click(cycle);
+      assert.deepEqual(await theme(), ['dark', 'Theme: System (click to change)']);
+      await second.click(cycle);
+      assert.deepEqual(await theme(), ['light', 'Theme: Light (click to change)']);
     } finally {
       await second.close();
     }

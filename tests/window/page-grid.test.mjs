@@ -9,7 +9,7 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { Desktop, makeFixture, waitFor } from './lib/harness.mjs';
-import { ENGLISH, Key, byText, clickMenuItem, clickText, grid, rightClick, textOf, textsOf, waitForText } from './lib/page.mjs';
+import { ENGLISH, Key, byText, clickMenuItem, clickText, grid, rightClick, nativeMenus, textOf, textsOf, waitForText } from './lib/page.mjs';
 
 const MARKUP = '<b>x</b><img src=x onerror="window.injected = 1">';
 
@@ -117,5 +117,23 @@ describe('the grid and its header menu', () => {
       of: document.querySelector('.pagination-center').textContent.match(/of\\s*(\\d+)/)[1],
       disabled: [...document.querySelectorAll('.pagination-center .btn')].map((b) => b.textContent.trim() + (b.disabled ? ' off' : ' on')) }`);
     assert.deepEqual(bar, { page: '3', of: '3', disabled: ['First on', 'Previous on', 'Next off', 'Last off'] });
+  });
+
+  it("shows the web view's own context menu nowhere, the page's own on a header", async () => {
+    await app.execute(`window.rightClicks = [];
+      window.addEventListener('contextmenu', (e) => window.rightClicks.push(e), true)`);
+    for (const [target, headerMenu] of [
+      ['.search-input', false],
+      ['.sql-input', false],
+      ['.page-input', false],
+      ['.file-name', false],
+      ['thead th', true],
+    ]) {
+      await rightClick(desk, app, await app.find(target));
+      const seen = await waitFor(`the right click on ${target}`, () => app.execute('const e = window.rightClicks.splice(0)[0]; return e ? { prevented: e.defaultPrevented } : null'));
+      assert.equal(seen.prevented, true, `${target}: the page kept the event from the web view`);
+      assert.equal(await nativeMenus(desk), 0, `${target}: no menu of the web view's own`);
+      assert.equal(await app.execute('return document.querySelector(".header-context-menu") !== null'), headerMenu, target);
+    }
   });
 });

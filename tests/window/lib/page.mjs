@@ -129,6 +129,18 @@ export async function rightClick(desk, app, el, at = null) {
   return { x: Math.round(x), y: Math.round(y) };
 }
 
+// How many popup menus of the desktop's own are on the X screen, such as the
+// web view's own context menu.
+export async function nativeMenus(desk) {
+  const out = await run('xdotool', ['search', '--onlyvisible', '--maxdepth', '1', '--name', ''], desk.env).catch(() => '');
+  let menus = 0;
+  for (const id of out.split(/\s+/).filter(Boolean)) {
+    const type = await run('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE'], desk.env).catch(() => '');
+    if (type.includes('_NET_WM_WINDOW_TYPE_POPUP_MENU')) menus++;
+  }
+  return menus;
+}
+
 // The text on the X clipboard, as another program would paste it.
 export async function clipboard(desk) {
   return run('xclip', ['-o', '-selection', 'clipboard'], desk.env);
