@@ -8,8 +8,8 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Desktop, makeFixture, repo, waitFor } from './lib/harness.mjs';
-import { ENGLISH, pixel, pointTo, settled, textOf, waitForText } from './lib/page.mjs';
+import { Desktop, makeFixture, repo, run, waitFor } from './lib/harness.mjs';
+import { ENGLISH, clickText, pixel, pointTo, settled, textOf, waitForText } from './lib/page.mjs';
 
 const maximized = async (win) => {
   const state = await win.prop('_NET_WM_STATE');
@@ -186,4 +186,47 @@ describe('the theme', () => {
       await second.close();
     }
   });
+});
+
+// The two breakpoints, by window width. No window manager: the window takes
+// whatever size it is given.
+describe('narrow windows', () => {
+  let desk;
+  let app;
+
+  before(async () => {
+    desk = await Desktop.start();
+    const file = await makeFixture(join(desk.tmp, 'narrow.parquet'), 'SELECT range AS id, range * 2 AS twice FROM range(30)');
+    app = await desk.launch({ args: [file], env: ENGLISH });
+    await waitForText(app, '.file-meta', '30 rows • 2 columns');
+    await clickText(app, '.header-right .btn', '⊞ Columns');
+    await app.waitForElement('.sidebar');
+  });
+
+  after(async () => {
+    await app?.close();
+    await desk?.stop();
+  });
+
+  for (const [width, panelFloats, metaShown] of [
+    [901, false, true],
+    [900, true, true],
+    [601, true, true],
+    [600, true, false],
+  ]) {
+    it(`at ${width} px the side panel ${panelFloats ? 'floats over the content' : 'stands beside the content'}, the meta line ${metaShown ? 'shows' : 'is hidden'}`, async () => {
+      const win = await app.window();
+      await run('xdotool', ['windowsize', win.id, String(width), '700'], desk.env);
+      await waitFor(`a viewport of ${width} x 700`, () => app.execute('return innerWidth === arguments[0] && innerHeight === 700', width));
+      const layout = await app.execute(`const panel = document.querySelector('.sidebar').getBoundingClientRect();
+        return { panel: [panel.left, panel.top, panel.right, panel.bottom],
+                 contentRight: document.querySelector('.content-area').getBoundingClientRect().right,
+                 metaShown: document.querySelector('.file-meta').getClientRects().length > 0 }`);
+      // at the right edge from below the 56 px header to the bottom, either way
+      assert.deepEqual(layout.panel, [width - 280, 56, width, 700]);
+      // floating, it covers the content, which keeps the whole width
+      assert.equal(layout.contentRight, panelFloats ? width : width - 280);
+      assert.equal(layout.metaShown, metaShown);
+    });
+  }
 });
