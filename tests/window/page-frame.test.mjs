@@ -38,13 +38,24 @@ describe('opening a file', () => {
     await desk?.stop();
   });
 
-  it('from the command line: no size, the row count grouped by the locale', async () => {
+  it('from the command line: no size, the row count grouped by the locale; no size either when picked again', async () => {
     const app = await desk.launch({ args: [counted], env: ENGLISH });
     try {
       await waitForText(app, '.data-header-left', 'Showing 1-100 of 1,234,567 rows•1 columns');
       assert.equal(await textOf(app, '.file-name'), 'counted.parquet');
       // the shell refuses to size a file that was not picked: the line starts with the rows
       assert.equal(await textOf(app, '.file-meta'), '1,234,567 rows • 1 columns');
+
+      // picked again in the dialog: the same path, so a reload from the first page, and still no size
+      await clickText(app, '.pagination-center .btn', 'Next');
+      await waitForText(app, '.data-header-left', 'Showing 101-200 of 1,234,567 rows•1 columns');
+      await app.click(await app.find('.file-card .btn'));
+      await desk.pickFile(counted);
+      await waitForText(app, '.data-header-left', 'Showing 1-100 of 1,234,567 rows•1 columns');
+      await waitFor('the load to end', async () => !(await app.execute('return document.querySelector(".loader-overlay")')));
+      assert.equal(await textOf(app, '.file-meta'), '1,234,567 rows • 1 columns');
+      // the shell would size it now; the page did not ask, its path being unchanged
+      assert.equal((await app.invoke('plugin:fs|stat', { path: counted })).ok, true);
     } finally {
       await app.close();
     }
