@@ -71,7 +71,10 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
                            gpointer data) {
   auto& shell = *static_cast<ShellContext*>(data);
   return guarded("page call", [&] {
-    auto reply = std::make_shared<Reply>(shell.jsc, message_reply);
+    // The reply's values are made in the context WebKit handed the message in:
+    // values from a JavaScriptCore context of our own (a second VM in this
+    // process) corrupted the heap after a few hundred replies.
+    auto reply = std::make_shared<Reply>(jsc_value_get_context(value), message_reply);
     if (!jsc_value_is_string(value)) {
       reply->reject_text("a call must be one JSON text");
       return TRUE;

@@ -135,9 +135,6 @@ WebKitWebContext* make_web_context(ShellContext& shell) {
 void open_main_window(ShellContext& shell) {
   const WindowConfig& record = shell.config.window;
   shell.web_context = make_web_context(shell);
-  // Made after the web context: a JavaScriptCore context made earlier starts the
-  // process's remote inspector before the context can set it up for automation.
-  shell.jsc = jsc_context_new();
 
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   install_bridge(shell, ucm);
@@ -230,7 +227,6 @@ Expected<int, std::string> GtkAppBuilder::run(AppConfiguration config) {
   if (shell.window) gtk_widget_destroy(shell.window);
   g_object_unref(shell.app);
   if (shell.web_context) g_object_unref(shell.web_context);
-  if (shell.jsc) g_object_unref(shell.jsc);
   return status;
 }
 

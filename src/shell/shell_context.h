@@ -30,7 +30,6 @@ struct ShellContext {
   WebKitWebContext* web_context = nullptr;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
-  JSCContext* jsc = nullptr;  // makes the reply values handed to WebKit
 };
 
 // Runs `f`, turning anything it throws into one line on standard error:
