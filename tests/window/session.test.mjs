@@ -106,6 +106,16 @@ async function click(app, css, text) {
   await app.click(await waitEl(app, css, text));
 }
 
+// The program's window. A tooltip of the page is a window of the program's
+// name too: the main window is the largest.
+async function mainWindow(app) {
+  app.mainWindow ??= await waitFor('the window', async () => {
+    const wins = await app.desktop.windows();
+    return wins.sort((a, b) => b.width * b.height - a.width * a.height)[0];
+  });
+  return app.mainWindow;
+}
+
 // A right click through the X server, as the mouse gives it. (WebKitWebDriver's
 // own release of the right button arrives as a left click, which would sort
 // the column and close the menu it just opened.)
@@ -115,8 +125,7 @@ async function rightClick(app, id) {
      const r = e.getBoundingClientRect(); return [r.left + Math.min(r.width / 2, 20), r.top + r.height / 2];`,
     app.ref(id),
   );
-  const win = await app.window();
-  const info = await run('xwininfo', ['-id', win.id], app.desktop.env);
+  const info = await run('xwininfo', ['-id', (await mainWindow(app)).id], app.desktop.env);
   const at = (axis) => Number(new RegExp(`Absolute upper-left ${axis}:\\s+(-?\\d+)`).exec(info)[1]);
   const [sx, sy] = [Math.round(at('X') + x), Math.round(at('Y') + y)];
   await run('xdotool', ['mousemove', '--sync', String(sx), String(sy), 'click', '3'], app.desktop.env);
@@ -133,6 +142,13 @@ async function press(app, keys) {
 // Texts are compared without their white space: the page spaces its pieces
 // with margins as often as with blanks.
 const bare = (s) => (s === null ? null : s.replace(/\s+/g, ''));
+
+// Keys held down together, then let go in reverse order (Ctrl+V).
+async function chord(app, ...keys) {
+  const actions = [...keys.map((value) => ({ type: 'keyDown', value })), ...keys.reverse().map((value) => ({ type: 'keyUp', value }))];
+  await webdriver(app, 'POST', '/actions', { actions: [{ type: 'key', id: 'keys', actions }] });
+  await webdriver(app, 'DELETE', '/actions');
+}
 
 const textOf = (app, css) =>
   app.execute(`const e = document.querySelector(arguments[0]); return e ? e.textContent.replace(/\\s+/g, '') : null;`, css);
@@ -268,7 +284,7 @@ const sqlText = (app) => app.execute(`return document.querySelector('.sql-input'
 // Closes the window the way the desktop's close button does: openbox's Close
 // action on Alt+F4 asks the program to delete its window.
 async function closeFromDesktop(desk, app) {
-  const win = await app.window();
+  const win = await mainWindow(app);
   for (let i = 0; i < 10 && app.status() === null; i++) {
     await run('xdotool', ['windowactivate', '--sync', win.id], desk.env).catch(() => {});
     await run('xdotool', ['key', '--clearmodifiers', 'alt+F4'], desk.env).catch(() => {});
@@ -331,6 +347,9 @@ describe('a whole session', () => {
     // no size for a file that did not come from the dialog
     assert.equal(await textOf(app, '.file-meta'), bare(`${await grouped(app, 2500)} rows • 7 columns`));
     assert.deepEqual((await grid(app)).columns, COLUMNS);
+    // opening a file maximizes the window
+    const win = await mainWindow(app);
+    await waitFor('the maximized window', async () => /MAXIMIZED_VERT/.test(await win.prop('_NET_WM_STATE')));
     assert.equal(
       app.stdout(),
       `Command line args: [${JSON.stringify(program)}, ${JSON.stringify(first)}]\nFound parquet file in args: ${first}\n`,
@@ -471,7 +490,21 @@ describe('a whole session', () => {
     assert.equal(await textOf(app, '.sidebar-footer'), bare('7 of 7 columns visible'));
     await click(app, '.context-menu .context-menu-item', '📊View Statistics');
     const price = await checkDialog(app, quoted, 'price', { nullable: false });
-    assert.equal(price.total_count, 3000);
+    // and the backend's figures are those of the file
+    const values = (await backend(app, 'run_query', { filePath: quoted, sql: 'SELECT price FROM parquet_table' }))
+      .rows.map((r) => Number(r[0]))
+      .sort((a, b) => a - b);
+    const mean = values.reduce((a, b) => a + b, 0) / values.length;
+    const sd = Math.sqrt(values.reduce((a, v) => a + (v - mean) ** 2, 0) / (values.length - 1));
+    const median = (values[values.length / 2 - 1] + values[values.length / 2]) / 2;
+    assert.deepEqual(
+      { ...price, mean: price.mean.toFixed(6), median: price.median.toFixed(6), std_dev: price.std_dev.toFixed(6) },
+      {
+        column_name: 'price', data_type: 'DOUBLE', total_count: 3000, null_count: 0,
+        unique_count: new Set(values).size, min_value: String(values[0]), max_value: String(values.at(-1)),
+        mean: mean.toFixed(6), median: median.toFixed(6), std_dev: sd.toFixed(6),
+      },
+    );
     assert.deepEqual(
       await textsOf(app, '.stats-section h3'),
       ['CountStatistics', 'ValueRange', 'NumericStatistics'],
@@ -482,7 +515,8 @@ describe('a whole session', () => {
     await openHeaderMenu(app, 'city');
     await click(app, '.header-context-menu .context-menu-item', '📊View Statistics');
     const city = await checkDialog(app, quoted, 'city', { nullable: true });
-    assert.equal(city.null_count, 300);
+    assert.deepEqual([city.total_count, city.null_count, city.unique_count], [3000, 300, 6]);
+    assert.deepEqual([city.min_value, city.max_value, city.mean], ['Kyoto', 'Zürich', null]);
     assert.deepEqual(await textsOf(app, '.stats-section h3'), ['CountStatistics', 'ValueRange']);
     // a click on the dimmed area outside the box closes it
     await webdriver(app, 'POST', '/actions', {
@@ -498,6 +532,26 @@ describe('a whole session', () => {
   });
 
   const groupSql = 'SELECT city, COUNT(*) AS n FROM parquet_table GROUP BY city ORDER BY city';
+  step('runs a query of thousands of rows and sorts it', async () => {
+    const sql = 'SELECT * FROM parquet_table WHERE qty > 10';
+    await retype(app, sql);
+    await press(app, ['\uE00C']); // Escape: away with any suggestions
+    await click(app, '.sql-actions .btn-primary', '▶Run Query');
+    const result = await backend(app, 'run_query', { filePath: quoted, sql });
+    assert.ok(result.rows.length > 2000);
+    await waitText(app, '.data-header-left', `Query returned ${await grouped(app, result.rows.length)} rows`);
+    await idle(app);
+    await click(app, '.data-card thead th', 'price');
+    const sorted = [...result.rows].sort((a, b) => Number(a[2]) - Number(b[2]));
+    await waitFor('the first rows in price order', async () =>
+      JSON.stringify((await grid(app)).rows.slice(0, 20)) === JSON.stringify(sorted.slice(0, 20)));
+    // the last rows are there once the table is scrolled to its end
+    await app.execute(`const w = document.querySelector('.table-wrapper'); w.scrollTop = w.scrollHeight;`);
+    await waitFor('the last rows in price order', async () =>
+      JSON.stringify((await grid(app)).rows.slice(-20)) === JSON.stringify(sorted.slice(-20)));
+    await app.execute(`document.querySelector('.table-wrapper').scrollTop = 0;`);
+  });
+
   step('writes a query with completion and runs it', async () => {
     await retype(app, 'SELECT ci');
     await waitFor('the suggestions for ci', async () => (await suggestions(app))[0]?.text === 'city');
@@ -513,8 +567,16 @@ describe('a whole session', () => {
     });
     await press(app, [KEY.enter]);
     await waitFor('the table accepted', async () => (await sqlText(app)) === 'SELECT city, COUNT(*) AS n FROM parquet_table');
-    await app.type(await app.find('.sql-input'), ' GROUP BY city ORDER BY city');
-    assert.equal(await sqlText(app), groupSql);
+    await app.type(await app.find('.sql-input'), ' GROUP BY city ORDER BY c');
+    await waitFor('the suggestions for c', async () => (await suggestions(app)).length === 9);
+    assert.deepEqual(
+      (await suggestions(app)).map((r) => `${r.badge} ${r.text}`),
+      ['COL city', 'KW CASE', 'KW CAST', 'KW COALESCE', 'FN COUNT(', 'FN CONCAT(', 'FN COALESCE(', 'FN CURRENT_DATE(',
+        'FN CURRENT_TIMESTAMP('],
+    );
+    await click(app, '.sql-suggestion-item', 'COLcity');
+    await waitFor('the column picked with the mouse', async () => (await sqlText(app)) === groupSql);
+    await gone(app, '.sql-suggestions');
 
     await click(app, '.sql-actions .btn-primary', '▶Run Query');
     const expected = await backend(app, 'run_query', { filePath: quoted, sql: groupSql });
@@ -557,7 +619,7 @@ describe('a whole session', () => {
     await waitText(app, '.filters-count', `${preview.length} of ${page.rows.filter((r) => r.some((c) => c.toLowerCase().includes('o'))).length} rows`);
     assert.deepEqual(
       (await grid(app)).rows,
-      [...preview].sort((a, b) => Number(b[3]) - Number(a[3])),
+      [...preview].sort((a, b) => Number(a[2]) - Number(b[2])),
     );
     await click(app, '.filter-chip-remove');
     await click(app, '.search-clear');
@@ -579,11 +641,20 @@ describe('a whole session', () => {
       const now = await state();
       assert.equal(now.tip, `Theme: ${label} (click to change)`);
       assert.equal(now.theme, choice === 'system' ? now.desktop : choice);
+      const background = now.theme === 'dark' ? 'rgb(24, 19, 14)' : 'rgb(255, 251, 245)';
+      await waitFor(`the ${now.theme} page background`, async () =>
+        (await app.execute('return getComputedStyle(document.body).backgroundColor')) === background);
     }
   });
 
-  step('refuses a query that would change the data', async () => {
-    await retype(app, 'SELECT * FROM parquet_table; DROP TABLE parquet_table');
+  step('copies a column name into a query that the guard refuses', async () => {
+    await openHeaderMenu(app, 'name');
+    await click(app, '.header-context-menu .context-menu-item', '📋Copy Column Name');
+    await gone(app, '.header-context-menu');
+    await retype(app, 'SELECT ');
+    await chord(app, KEY.ctrl, 'v');
+    await waitFor('the name pasted', async () => (await sqlText(app)) === 'SELECT name');
+    await app.type(await app.find('.sql-input'), ' FROM parquet_table; DROP TABLE parquet_table');
     await press(app, ['\uE00C']); // Escape: away with any suggestions
     await click(app, '.sql-actions .btn-primary', '▶Run Query');
     await waitText(
