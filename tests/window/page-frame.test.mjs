@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Desktop, makeFixture, repo, run, waitFor } from './lib/harness.mjs';
-import { ENGLISH, clickText, pixel, pointTo, settled, textOf, waitForText } from './lib/page.mjs';
+import { ENGLISH, clickText, mainWindow, pixel, pointTo, settled, textOf, waitForText } from './lib/page.mjs';
 
 const maximized = async (win) => {
   const state = await win.prop('_NET_WM_STATE');
@@ -64,7 +64,7 @@ describe('opening a file', () => {
   it('from the dialog: its size, a maximized window; then a broken file', async () => {
     const app = await desk.launch({ env: ENGLISH });
     try {
-      const win = await app.window();
+      const win = await mainWindow(desk);
       assert.equal(await maximized(win), false);
       assert.equal(await textOf(app, '.file-card-empty .file-name'), 'No file selected');
 
@@ -158,7 +158,7 @@ describe('the theme', () => {
     const first = await desk.launch({ args: [orders], env: ENGLISH });
     try {
       await waitForText(first, '.data-header-left', 'Showing 1-100 of 48,210 rows•8 columns');
-      await waitFor('the maximized window', async () => maximized(await first.window()));
+      await waitFor('the maximized window', async () => maximized(await mainWindow(desk)));
       // nothing stored yet: the desktop's scheme, light under Xvfb, and the choice stored as "system"
       const theme = () => first.execute(`const b = document.querySelector('.header-right .btn-icon');
         return [document.documentElement.dataset.theme, localStorage.getItem('lumvale-theme'), b.title, b.textContent.trim()]`);
@@ -226,7 +226,7 @@ describe('narrow windows', () => {
     [600, true, false],
   ]) {
     it(`at ${width} px the side panel ${panelFloats ? 'floats over the content' : 'stands beside the content'}, the meta line ${metaShown ? 'shows' : 'is hidden'}`, async () => {
-      const win = await app.window();
+      const win = await mainWindow(desk);
       await run('xdotool', ['windowsize', win.id, String(width), '700'], desk.env);
       await waitFor(`a viewport of ${width} x 700`, () => app.execute('return innerWidth === arguments[0] && innerHeight === 700', width));
       const layout = await app.execute(`const panel = document.querySelector('.sidebar').getBoundingClientRect();

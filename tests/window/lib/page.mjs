@@ -109,16 +109,33 @@ export function settled(app) {
   );
 }
 
+// The program's main window. GTK names its tooltips and popup menus after the
+// program too, so the name alone can find a tooltip: the main window is the
+// one of the normal kind.
+export async function mainWindow(desk) {
+  return waitFor('the main window', async () => {
+    for (const win of await desk.windows()) {
+      if ((await win.prop('_NET_WM_WINDOW_TYPE').catch(() => '')).includes('_NET_WM_WINDOW_TYPE_NORMAL')) return win;
+    }
+    return null;
+  });
+}
+
 // A real pointer click, through the X server, at the viewport point (x, y);
 // `button` 3 is the right button. The web view fills the window.
 export async function clickAt(desk, app, x, y, button = 1) {
   await pointTo(desk, app, x, y, ['click', String(button)]);
 }
 
-// Moves the pointer to the viewport point (x, y).
+// Moves the pointer to the viewport point (x, y). In screen coordinates: this
+// xdotool's moves relative to a window land elsewhere once a window manager
+// has reparented the window. The web view fills the window.
 export async function pointTo(desk, app, x, y, then = []) {
-  const win = await app.window();
-  await run('xdotool', ['mousemove', '--window', win.id, String(Math.round(x)), String(Math.round(y)), ...then], desk.env);
+  const win = await mainWindow(desk);
+  const info = await run('xwininfo', ['-id', win.id], desk.env);
+  const corner = (axis) => Number(new RegExp(`Absolute upper-left ${axis}:\\s+(-?\\d+)`).exec(info)[1]);
+  const at = [Math.round(corner('X') + x), Math.round(corner('Y') + y)].map(String);
+  await run('xdotool', ['mousemove', '--sync', ...at, ...then], desk.env);
 }
 
 // A right click on the element's centre (or `at` pixels from its top-left corner).
