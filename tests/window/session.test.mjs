@@ -173,12 +173,13 @@ const gone = (app, css) => waitFor(`${css} to go`, async () => (await textOf(app
 
 const grid = (app) =>
   app.execute(`return {
-    columns: [...document.querySelectorAll('.data-card thead th')].map((th) => th.childNodes.length &&
-      [...th.childNodes].filter((n) => n.nodeType === 3).map((n) => n.textContent).join('')),
+    // the name is the header's own text, beside the filter and sort marks
+    columns: [...document.querySelectorAll('.data-card thead th')].map((th) =>
+      [...th.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent).join('')),
     rows: [...document.querySelectorAll('.data-card tbody tr.data-row')].map((tr) => [...tr.cells].map((td) => td.textContent)),
   };`);
 
-// Not loading, and the grid shows `range` ("1-100 of 3,000").
+// No load or query running: neither the grid's overlay nor the run button's loader.
 async function idle(app) {
   await waitFor('the loads to end', async () =>
     app.execute(`return !document.querySelector('.loader-overlay') &&
