@@ -136,4 +136,13 @@ describe('the grid and its header menu', () => {
       assert.equal(await app.execute('return document.querySelector(".header-context-menu") !== null'), headerMenu, target);
     }
   });
+
+  it("writes the menu entries and the fields in the page's own font", async () => {
+    await rightClick(desk, app, await byText(app, 'thead th', 'id'));
+    await app.waitForElement('.header-context-menu .context-menu-item');
+    const fonts = await app.execute(`return Object.fromEntries(
+      ['body', '.header-context-menu .context-menu-item', '.search-input', '.page-input', '.rows-select-styled']
+        .map((css) => [css, getComputedStyle(document.querySelector(css)).fontFamily]))`);
+    for (const [css, font] of Object.entries(fonts)) assert.equal(font, fonts.body, css);
+  });
 });
