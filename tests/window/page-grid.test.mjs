@@ -1,6 +1,7 @@
 // The data grid and its header menu in the real window: cells as text, the
 // menu opened by a real right click low in the window, a filter typed into
-// it, sorting by header clicks and the last page.
+// it, sorting by header clicks, the last page, no context menu of the web
+// view's own, and the page's font in its controls.
 //
 // No window manager: the window keeps its 800 x 600, so the table's header
 // row stands in the lower part of the window.
@@ -13,7 +14,8 @@ import { ENGLISH, Key, byText, clickMenuItem, clickText, grid, rightClick, nativ
 
 const MARKUP = '<b>x</b><img src=x onerror="window.injected = 1">';
 
-// The fixture's amounts, as texts: some NULL, the others 0 to 22.
+// The fixture's amounts are texts, some NULL, the others 0 to 22: the sort and
+// the filter must take them as numbers.
 const amountOf = (id) => (id % 50 === 7 ? 'NULL' : String((id * 7) % 23));
 const firstPage = Array.from({ length: 100 }, (_, id) => id);
 
