@@ -60,6 +60,9 @@ describe('the SQL editor, the column panel and the statistics dialog', () => {
 
   it('runs a query, fails the statistics of a computed column, and returns with Show Original', async () => {
     await retype(app, editor, 'SELECT id, score * 2 AS doubled FROM parquet_table WHERE id < 3');
+    // the last word, 3, has no completion: the list is gone once the frame after the edit has run
+    await nextFrame(app);
+    await waitFor('the list to close', async () => (await suggestions()) === null);
     await app.click(await byText(app, '.sql-actions .btn', '▶ Run Query'));
     await waitForText(app, '.data-header-left', 'Query returned 3 rows');
     assert.deepEqual(await grid(app), { header: ['id', 'doubled'], rows: [['0', '2'], ['1', '4'], ['2', '6']] });
