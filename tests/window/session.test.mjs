@@ -164,7 +164,7 @@ async function waitText(app, css, expected) {
       return expected instanceof RegExp ? expected.test(last ?? '') : last === bare(expected);
     });
   } catch (e) {
-    e.message += ` (it reads ${JSON.stringify(last)})`;
+    e.message += ` (it reads ${JSON.stringify(last)}; the banner reads ${JSON.stringify(await textOf(app, '.error-message'))})`;
     throw e;
   }
 }
@@ -387,6 +387,20 @@ describe('a whole session', () => {
     await app.type(field, '7' + KEY.enter);
     await showing(app, 601, 700, 3000);
     assert.equal((await grid(app)).rows[0][0], '601');
+
+    // the biggest pages, back and forth a few times, every one whole
+    await click(app, '.rows-select-styled option', '1000');
+    await showing(app, 1, 1000, 3000);
+    for (let i = 0; i < 10; i++) {
+      await click(app, '.pagination-center button', 'Last');
+      await showing(app, 2001, 3000, 3000);
+      const last = (await grid(app)).rows;
+      assert.deepEqual([last.length, last[0][0], last.at(-1)[0]], [1000, '2001', '3000']);
+      await click(app, '.pagination-center button', 'First');
+      await showing(app, 1, 1000, 3000);
+      const first = (await grid(app)).rows;
+      assert.deepEqual([first.length, first[0][0], first.at(-1)[0]], [1000, '1', '1000']);
+    }
 
     await click(app, '.rows-select-styled option', '250');
     await showing(app, 1, 250, 3000);
