@@ -10,6 +10,7 @@
 
 #include "models/json_writer.h"
 #include "models/to_json.h"
+#include "utils/unicode.h"
 
 namespace lumvale {
 namespace {
@@ -48,6 +49,19 @@ TEST(StringEscaping, AgreesWithNlohmannOnEveryByte) {
     const std::string text = json::string_value(s);
     EXPECT_EQ(text, ojson(s).dump()) << "byte " << c;
     EXPECT_EQ(ojson::parse(text).get<std::string>(), s);
+  }
+}
+
+TEST(StringEscaping, SpecialBytesAnywhereInLongText) {
+  // Plain text is skipped in blocks of eight bytes: a byte that needs care
+  // must be found at every offset within and across those blocks.
+  for (const std::string special : {"\"", "\\", "\n", "\x01", "\x1f", "\xC3\xA9", "\x80", "\xF0\x9F\x98"}) {
+    for (std::size_t at = 0; at <= 24; ++at) {
+      std::string s(24, 'a');
+      s.insert(at, special);
+      const std::string text = json::string_value(s);
+      EXPECT_EQ(ojson::parse(text).get<std::string>(), unicode::sanitize_utf8(s)) << "offset " << at;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "utils/unicode.h"
 
@@ -29,6 +30,18 @@ void write_escape(std::string& out, unsigned char c) {
   }
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+constexpr std::uint64_t has_zero_byte(std::uint64_t v) { return (v - kOnes) & ~v & kHighs; }
+
+// Whether any of the eight bytes needs more than a copy: a control byte, '"',
+// '\\', or the start of a sequence outside ASCII.
+constexpr bool needs_attention(std::uint64_t w) {
+  return ((w - 0x20 * kOnes) & ~w & kHighs) | has_zero_byte(w ^ ('"' * kOnes)) |
+         has_zero_byte(w ^ ('\\' * kOnes)) | (w & kHighs);
+}
+
 }  // namespace
 
 void write_string(std::string& out, std::string_view s) {
@@ -38,6 +51,14 @@ void write_string(std::string& out, std::string_view s) {
   std::size_t run = 0;  // start of the pending run of bytes copied unchanged
   std::size_t i = 0;
   while (i < n) {
+    // Most cell text is plain ASCII: skip it eight bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (needs_attention(w)) break;
+      i += 8;
+    }
+    if (i >= n) break;
     const auto c = static_cast<unsigned char>(p[i]);
     if (plain_ascii(c)) {
       ++i;
