@@ -57,15 +57,25 @@ InMemoryDatabase::~InMemoryDatabase() {
   }
 }
 
-DbResult<Result> InMemoryDatabase::query(const std::string& sql) const {
+namespace {
+
+// Takes ownership of what `run` fills in, whether it succeeded or not.
+template <class Run>
+DbResult<Result> adopt_result(Run&& run) {
   duckdb_result raw{};
-  const duckdb_state st = duckdb_query(con_, sql.c_str(), &raw);
+  const duckdb_state st = run(&raw);
   Result res = Result::adopt(raw);
   if (st != DuckDBSuccess) {
     const char* e = res.error();
     return unexpected(Error{e ? e : "query failed"});
   }
   return res;
+}
+
+}  // namespace
+
+DbResult<Result> InMemoryDatabase::query(const std::string& sql) const {
+  return adopt_result([&](duckdb_result* out) { return duckdb_query(con_, sql.c_str(), out); });
 }
 
 DbResult<PreparedStatement> InMemoryDatabase::prepare(const std::string& sql) const {
@@ -89,25 +99,11 @@ DbResult<idx_t> InMemoryDatabase::count_statements(const std::string& sql) const
 }
 
 DbResult<Result> InMemoryDatabase::execute_streaming(const PreparedStatement& stmt) {
-  duckdb_result raw{};
-  const duckdb_state st = duckdb_execute_prepared_streaming(stmt.get(), &raw);
-  Result res = Result::adopt(raw);
-  if (st != DuckDBSuccess) {
-    const char* e = res.error();
-    return unexpected(Error{e ? e : "query failed"});
-  }
-  return res;
+  return adopt_result([&](duckdb_result* out) { return duckdb_execute_prepared_streaming(stmt.get(), out); });
 }
 
 DbResult<Result> InMemoryDatabase::execute(const PreparedStatement& stmt) {
-  duckdb_result raw{};
-  const duckdb_state st = duckdb_execute_prepared(stmt.get(), &raw);
-  Result res = Result::adopt(raw);
-  if (st != DuckDBSuccess) {
-    const char* e = res.error();
-    return unexpected(Error{e ? e : "query failed"});
-  }
-  return res;
+  return adopt_result([&](duckdb_result* out) { return duckdb_execute_prepared(stmt.get(), out); });
 }
 
 }  // namespace lumvale::db
