@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { App, Desktop, makeFixture, program, run, waitFor } from './lib/harness.mjs';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
-const KEY = { enter: '\uE007', tab: '\uE004', backspace: '\uE003', ctrl: '\uE009', release: '\uE000' };
+const KEY = { enter: '\uE007', tab: '\uE004', backspace: '\uE003', ctrl: '\uE009', escape: '\uE00C', release: '\uE000' };
 const selectAll = `${KEY.ctrl}a${KEY.release}`;
 
 const NOT_FOUND = 'The selected file could not be found. Please check if the file exists and try again.';
@@ -550,7 +550,7 @@ describe('a whole session', () => {
   step('runs a query of thousands of rows and sorts it', async () => {
     const sql = 'SELECT * FROM parquet_table WHERE qty > 10';
     await retype(app, sql);
-    await press(app, ['\uE00C']); // Escape: away with any suggestions
+    await press(app, [KEY.escape]); // away with any suggestions
     await click(app, '.sql-actions .btn-primary', '▶Run Query');
     const result = await backend(app, 'run_query', { filePath: quoted, sql });
     assert.ok(result.rows.length > 2000);
@@ -670,7 +670,7 @@ describe('a whole session', () => {
     await chord(app, KEY.ctrl, 'v');
     await waitFor('the name pasted', async () => (await sqlText(app)) === 'SELECT name');
     await app.type(await app.find('.sql-input'), ' FROM parquet_table; DROP TABLE parquet_table');
-    await press(app, ['\uE00C']); // Escape: away with any suggestions
+    await press(app, [KEY.escape]); // away with any suggestions
     await click(app, '.sql-actions .btn-primary', '▶Run Query');
     await waitText(
       app,
