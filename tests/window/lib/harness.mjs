@@ -199,8 +199,13 @@ export class Desktop {
     } catch {
       return [];
     }
+    // GTK names its tooltip and menu windows after the program too: only
+    // top-level windows count.
     const out = [];
-    for (const id of ids) out.push(await this.windowInfo(id));
+    for (const id of ids) {
+      const type = await run('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE'], this.env).catch(() => '');
+      if (type.includes('_NET_WM_WINDOW_TYPE_NORMAL')) out.push(await this.windowInfo(id));
+    }
     return out;
   }
 
