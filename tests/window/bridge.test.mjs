@@ -143,6 +143,26 @@ describe('page calls', () => {
     ]);
   });
 
+  it('stays sound over many replies in a row', async () => {
+    // Reply values once corrupted the web view's heap: the program died after a
+    // few hundred page loads. A thousand in a row must each come back whole.
+    await app.setTimeouts({ script: 110000 });
+    const result = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       (async () => {
+         let bad = 0;
+         for (let i = 0; i < 1000; i++) {
+           const r = await window.lumvale.invoke('get_parquet_preview', { filePath: arguments[0], limit: 100, offset: i % 3 });
+           if (r.rows.length !== 3 - (i % 3) || r.total_rows !== 3) bad++;
+         }
+         return bad;
+       })().then(done, (e) => done('failed: ' + e));`,
+      file,
+    );
+    assert.equal(result, 0);
+    await app.setTimeouts({ script: 30000 });
+  });
+
   it('refuses a value the page cannot send as JSON', async () => {
     const r = await app.executeAsync(
       `const done = arguments[arguments.length - 1];
