@@ -13,18 +13,21 @@ struct GuardCase {
   std::string reason;  // "" when the text passes
 };
 
-class TextualGuard : public ::testing::TestWithParam<GuardCase> {};
-
-TEST_P(TextualGuard, GivesTheFirstReasonThatApplies) {
-  const auto& c = GetParam();
-  auto r = validate_sql_query(c.sql);
-  if (c.reason.empty()) {
+// A pass, or a refusal with exactly this reason in both texts.
+void expect_outcome(const AppResult<Unit>& r, const std::string& reason) {
+  if (reason.empty()) {
     EXPECT_TRUE(r) << r.error().message;
     return;
   }
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message, "SQL validation failed: " + c.reason);
-  EXPECT_EQ(r.error().user_message, "Invalid query: " + c.reason + ". Only SELECT queries are allowed.");
+  EXPECT_EQ(r.error().message, "SQL validation failed: " + reason);
+  EXPECT_EQ(r.error().user_message, "Invalid query: " + reason + ". Only SELECT queries are allowed.");
+}
+
+class TextualGuard : public ::testing::TestWithParam<GuardCase> {};
+
+TEST_P(TextualGuard, GivesTheFirstReasonThatApplies) {
+  expect_outcome(validate_sql_query(GetParam().sql), GetParam().reason);
 }
 
 const std::string kEmpty = "Query cannot be empty";
@@ -81,23 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"SELECT 1 \uFB01LE", ""}),
     test::IndexName{});
 
-struct ParseCase {
-  std::string sql;
-  std::string reason;  // "" when the statement passes
-};
+using ParseCase = GuardCase;
 
 class ParseCheck : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseCheck, RefusesWhatTheTextHides) {
-  const auto& c = GetParam();
-  auto r = check_read_only_statement(c.sql);
-  if (c.reason.empty()) {
-    EXPECT_TRUE(r) << r.error().message;
-    return;
-  }
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message, "SQL validation failed: " + c.reason);
-  EXPECT_EQ(r.error().user_message, "Invalid query: " + c.reason + ". Only SELECT queries are allowed.");
+  expect_outcome(check_read_only_statement(GetParam().sql), GetParam().reason);
 }
 
 std::string function(const std::string& f) { return "Function '" + f + "' is not allowed"; }
