@@ -8,6 +8,8 @@ import { join } from 'node:path';
 import { Desktop, makeFixture, waitFor } from './lib/harness.mjs';
 import { ENGLISH, Key, byText, clickMenuItem, clickText, clipboard, grid, nextFrame, retype, rightClick, textOf, textsOf, waitForText } from './lib/page.mjs';
 
+const Home = '\uE011';
+const Left = '\uE012';
 const INTERNAL = 'An internal error occurred. Please try again or restart the application.';
 
 describe('the SQL editor, the column panel and the statistics dialog', () => {
@@ -56,6 +58,31 @@ describe('the SQL editor, the column panel and the statistics dialog', () => {
     // with the list closed, Enter is a line break again
     await app.type(editor, Key.Enter);
     assert.equal(await value(), 'SELECT * FROM parquet_table\n');
+  });
+
+  it('with no word before the caret, Enter and Tab close the list and do their own work', async () => {
+    const listOpen = async () => {
+      await nextFrame(app);
+      await waitFor('the list', async () => (await suggestions())?.[0] === '> KW SELECT');
+    };
+    await retype(app, editor, 'x sel');
+    await listOpen();
+    await app.type(editor, `${Home}${Key.Enter}`);
+    await waitFor('the list to close', async () => (await suggestions()) === null);
+    assert.equal(await value(), '\nx sel');
+
+    await retype(app, editor, 'x sel');
+    await listOpen();
+    await app.type(editor, `${Left}${Left}${Left}${Key.Tab}`);
+    await waitFor('the focus to move on', async () => !(await app.execute('return document.activeElement === arguments[0]', app.ref(editor))));
+    assert.equal(await suggestions(), null);
+    assert.equal(await value(), 'x sel');
+  });
+
+  it('straightens a curly quote typed in the middle and keeps typing there', async () => {
+    await retype(app, editor, 'WHERE a = 1');
+    await app.type(editor, `${Home}\u2019x`);
+    assert.equal(await value(), "'xWHERE a = 1");
   });
 
   it('runs a query, fails the statistics of a computed column, and returns with Show Original', async () => {

@@ -129,19 +129,33 @@ describe('completion in the SQL editor', () => {
     expect(popup(target)).not.toBeNull();
   });
 
-  it('keeps the list while only the caret moves; with no word before the caret Tab does nothing', async () => {
+  it('keeps the list while only the caret moves; another word before the caret is the one replaced', async () => {
     const { viewer, target, ta } = setup([]);
     await type(ta, 'x sel');
-    ta.setSelectionRange(2, 2);
+    ta.setSelectionRange(1, 1);
     key(ta, 'ArrowLeft');
     expect(rows(target)).toEqual(['KW SELECT *']);
     expect(key(ta, 'Tab').defaultPrevented).toBe(true);
-    expect(viewer.sqlQuery).toBe('x sel');
-    expect(popup(target)).not.toBeNull();
-    // Another word before the caret is the one replaced.
-    ta.setSelectionRange(1, 1);
-    key(ta, 'Tab');
     expect(viewer.sqlQuery).toBe('SELECT sel');
+  });
+
+  it.each([
+    ['Tab', 'at the start (Home)', 0],
+    ['Enter', 'at the start (Home)', 0],
+    ['Tab', 'after a blank (Left)', 2],
+    ['Enter', 'after a blank (Left)', 2],
+    ['Tab', 'after an operator', 4],
+  ])('%s with the caret %s closes the list and keeps its own effect', async (k, _, caret) => {
+    const { viewer, target, ta } = setup([]);
+    await type(ta, 'x =(sel');
+    expect(rows(target)).toEqual(['KW SELECT *']);
+    ta.setSelectionRange(caret, caret);
+    expect(key(ta, k).defaultPrevented).toBe(false);
+    expect(popup(target)).toBeNull();
+    expect(viewer.sqlQuery).toBe('x =(sel');
+    // Closed, the list leaves the next Tab or Enter alone as well.
+    ta.setSelectionRange(7, 7);
+    expect(key(ta, k).defaultPrevented).toBe(false);
   });
 
   it('accepts a row on the mouse press, keeping the focus; the pointer selects rows', async () => {
@@ -210,13 +224,25 @@ describe('quote replacement', () => {
   });
 
   it.each([
-    ['a replacement puts the caret at the end of the text', 'a \u2019b\u2019 c', 'a \'b\' c', 7],
-    ['no replacement leaves the caret where the edit left it', "a 'b' c", "a 'b' c", 5],
-  ])('%s', async (_, typed, stored, caret) => {
+    ['a replacement', 'a \u2019b\u2019 c', 'a \'b\' c'],
+    ['no replacement', "a 'b' c", "a 'b' c"],
+  ])('%s leaves the caret where the edit left it', async (_, typed, stored) => {
     const { viewer, ta } = setup();
     await type(ta, typed, 5);
     expect(viewer.sqlQuery).toBe(stored);
-    expect(ta.selectionStart).toBe(caret);
+    expect(ta.value).toBe(stored);
+    expect([ta.selectionStart, ta.selectionEnd]).toEqual([5, 5]);
+  });
+
+  it('keeps a selected range and its direction through a replacement', async () => {
+    const { viewer, ta } = setup();
+    ta.focus();
+    ta.value = '\u201Cab\u201D cd';
+    ta.setSelectionRange(1, 3, 'backward');
+    ta.dispatchEvent(new InputEvent('input', { bubbles: true }));
+    flushSync();
+    expect(viewer.sqlQuery).toBe('"ab" cd');
+    expect([ta.selectionStart, ta.selectionEnd, ta.selectionDirection]).toEqual([1, 3, 'backward']);
   });
 
   it('leaves a composition alone until it ends', async () => {
@@ -226,6 +252,15 @@ describe('quote replacement', () => {
     ta.dispatchEvent(new CompositionEvent('compositionend', { bubbles: true }));
     flushSync();
     expect(viewer.sqlQuery).toBe('a = "');
+  });
+
+  it('straightens a composed quote in the middle without moving the caret', async () => {
+    const { viewer, ta } = setup();
+    await type(ta, 'a = \u201D AND b', 5, { isComposing: true });
+    ta.dispatchEvent(new CompositionEvent('compositionend', { bubbles: true }));
+    flushSync();
+    expect(viewer.sqlQuery).toBe('a = " AND b');
+    expect(ta.selectionStart).toBe(5);
   });
 });
 

@@ -112,6 +112,16 @@ describe('current word', () => {
   ])('%j with the caret at %i', (text, caret, expected) => {
     expect(currentWordAt(text, caret)).toEqual(expected);
   });
+
+  it('takes exactly the characters of [\\w.] in every UTF-16 unit', () => {
+    const differing: number[] = [];
+    for (let unit = 0; unit <= 0xffff; unit++) {
+      const ch = String.fromCharCode(unit);
+      const inWord = currentWordAt(ch, 1).word === ch;
+      if (inWord !== /^[\w.]$/.test(ch)) differing.push(unit);
+    }
+    expect(differing).toEqual([]);
+  });
 });
 
 describe('accepting an item', () => {

@@ -46,12 +46,26 @@ export function prepareColumns(names: readonly string[]): ColumnCandidate[] {
   return names.map((original) => ({ original, lower: original.toLowerCase() }));
 }
 
-// ASCII word characters and the dot only: `\w` without the u flag does not
-// take non-ASCII letters, so a name that starts with one is never offered.
-const WORD_BEFORE_CARET = /[\w.]*$/;
+// ASCII word characters and the dot only, so a name that starts with a
+// non-ASCII letter is never offered.
+function isWordUnit(unit: number): boolean {
+  return (
+    (unit >= 0x61 && unit <= 0x7a) || // a-z
+    (unit >= 0x41 && unit <= 0x5a) || // A-Z
+    (unit >= 0x30 && unit <= 0x39) || // 0-9
+    unit === 0x5f || // _
+    unit === 0x2e // .
+  );
+}
 
+// Scans back from the caret. The pattern /[\w.]*$/ says the same, but a
+// regular expression tries it from every position of the text, which is
+// quadratic in a long run of word characters that ends before the caret.
 export function currentWordAt(text: string, caret: number): CurrentWord {
-  const word = WORD_BEFORE_CARET.exec(text.slice(0, caret))![0];
+  const from = Math.min(caret, text.length);
+  let start = from;
+  while (start > 0 && isWordUnit(text.charCodeAt(start - 1))) start--;
+  const word = text.slice(start, from);
   return { word, start: caret - word.length, end: caret };
 }
 

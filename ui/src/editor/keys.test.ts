@@ -13,7 +13,7 @@ describe('keys on an open list of 3, second row selected', () => {
     ['Home', null],
     ['Backspace', null],
   ])('%s', (key, expected) => {
-    expect(suggestionKeyAction({ key }, true, 3, 1)).toEqual(expected);
+    expect(suggestionKeyAction({ key }, true, 3, 1, true)).toEqual(expected);
   });
 });
 
@@ -23,7 +23,7 @@ describe('selection stops at the ends', () => {
     ['ArrowUp', 0, 0],
     ['ArrowDown', 0, 1],
   ])('%s from %i', (key, from, to) => {
-    expect(suggestionKeyAction({ key }, true, 3, from)?.action).toEqual({ kind: 'select', index: to });
+    expect(suggestionKeyAction({ key }, true, 3, from, true)?.action).toEqual({ kind: 'select', index: to });
   });
 });
 
@@ -36,6 +36,25 @@ describe('keys that the list leaves alone', () => {
     // WebKit: the committing key comes after compositionend, marked only by keyCode 229.
     ['Enter after compositionend', { key: 'Enter', isComposing: false, keyCode: 229 }, true, 3],
   ])('%s', (_, event, open, count) => {
-    expect(suggestionKeyAction(event, open, count, 0)).toBeNull();
+    expect(suggestionKeyAction(event, open, count, 0, true)).toBeNull();
+  });
+});
+
+describe('keys on an open list with no word before the caret', () => {
+  // Tab and Enter have nothing to insert there: they close the list and keep
+  // their own effect. The other keys act as with a word.
+  it.each([
+    ['Tab', { action: { kind: 'hide' }, preventDefault: false }],
+    ['Enter', { action: { kind: 'hide' }, preventDefault: false }],
+    ['ArrowDown', { action: { kind: 'select', index: 2 }, preventDefault: true }],
+    ['ArrowUp', { action: { kind: 'select', index: 0 }, preventDefault: true }],
+    ['Escape', { action: { kind: 'hide' }, preventDefault: false }],
+    ['a', null],
+  ])('%s', (key, expected) => {
+    expect(suggestionKeyAction({ key }, true, 3, 1, false)).toEqual(expected);
+  });
+
+  it('leaves Enter to a composition there too', () => {
+    expect(suggestionKeyAction({ key: 'Enter', isComposing: true }, true, 3, 1, false)).toBeNull();
   });
 });

@@ -20,17 +20,22 @@ function belongsToComposition(event: KeyInput): boolean {
 }
 
 // `preventDefault` says whether the key's own effect (a tab stop, a line
-// break, a caret move) must be suppressed.
+// break, a caret move) must be suppressed. `wordBeforeCaret` is false once the
+// caret has moved (Home, Left, a click) to where there is nothing to complete:
+// accepting would insert nothing, so Tab and Enter close the list and do
+// their usual work instead of being lost.
 export function suggestionKeyAction(
   event: KeyInput,
   listOpen: boolean,
   count: number,
   selectedIndex: number,
+  wordBeforeCaret: boolean,
 ): { action: KeyAction; preventDefault: boolean } | null {
   if (!listOpen || count === 0 || belongsToComposition(event)) return null;
   switch (event.key) {
     case 'Tab':
     case 'Enter':
+      if (!wordBeforeCaret) return { action: { kind: 'hide' }, preventDefault: false };
       return { action: { kind: 'accept' }, preventDefault: true };
     case 'ArrowDown':
       return { action: { kind: 'select', index: Math.min(selectedIndex + 1, count - 1) }, preventDefault: true };
