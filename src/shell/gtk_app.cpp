@@ -1,7 +1,10 @@
 // The window shell on GTK 3 and WebKitGTK: the application, its one window,
 // the page's URI scheme and what the web view may navigate to.
 
+#include <glib-unix.h>
 #include <libsoup/soup.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +186,27 @@ void on_activate(GApplication*, gpointer data) {
   });
 }
 
+// The application whose loop a signal ends; null outside the loop, when a
+// signal is only swallowed so that the shutdown under way can finish.
+GApplication* running_app = nullptr;
+
+gboolean on_end_signal(gpointer) {
+  if (running_app) g_application_quit(running_app);
+  return G_SOURCE_CONTINUE;
+}
+
+// A desktop logout, Ctrl+C in a terminal and kill end the program the way
+// closing its window does: the loop returns, so the loaded file's database
+// closes and removes its private spill folder. The watches stay for the rest
+// of the process, so a second signal cannot cut that shutdown short.
+void end_loop_on_signals() {
+  static const bool installed = [] {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_end_signal, nullptr);
+    return true;
+  }();
+  (void)installed;
+}
+
 class GtkAppBuilder final : public AppBuilder {
  public:
   AppBuilder& plugin(Plugin plugin) override {
@@ -221,8 +245,11 @@ Expected<int, std::string> GtkAppBuilder::run(AppConfiguration config) {
   // Non-unique: a second start is a process of its own, with no bus involved.
   shell.app = gtk_application_new(shell.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
   g_signal_connect(shell.app, "activate", G_CALLBACK(on_activate), &shell);
+  end_loop_on_signals();
+  running_app = G_APPLICATION(shell.app);
   // The command line belongs to start-up: GLib is given none of it.
   const int status = g_application_run(G_APPLICATION(shell.app), 0, nullptr);
+  running_app = nullptr;
 
   if (shell.window) gtk_widget_destroy(shell.window);
   g_object_unref(shell.app);

@@ -1,9 +1,12 @@
 // The process around the window: closing the last window ends it with status
-// 0, a second start is a process of its own, no display means status 101.
+// 0, a second start is a process of its own, no display means status 101, and
+// the signals of a logout or a terminal end it as cleanly as closing does.
 
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Desktop, program, waitFor } from './lib/harness.mjs';
+import { mkdirSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { Desktop, makeFixture, program, waitFor } from './lib/harness.mjs';
 
 describe('the process', () => {
   let desk;
@@ -35,6 +38,24 @@ describe('the process', () => {
     }
     // --help is only listed: GLib never sees the command line
     assert.equal((await second.exited).stdout, `Command line args: [${JSON.stringify(program)}, "--help"]\n`);
+  });
+
+  it('ends on SIGTERM, SIGINT and SIGHUP with status 0, removing the database\'s spill folder', async () => {
+    const file = await makeFixture(join(desk.tmp, 'signals.parquet'), 'SELECT range AS n FROM range(5)');
+    for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP']) {
+      // Each run spills into a folder of its own, so what is left there is its.
+      const spill = join(desk.tmp, `spill-${signal}`);
+      mkdirSync(spill);
+      const child = desk.spawnProgram({ args: [file], env: { TMPDIR: spill } });
+      // The page opens the file given on the command line, which makes the
+      // database and its folder.
+      await waitFor(`the spill folder before ${signal}`, () => readdirSync(spill).length === 1, { ms: 20000 });
+      assert.match(readdirSync(spill)[0], /^lumvale-/);
+      child.kill(signal);
+      const end = await child.exited;
+      assert.deepEqual([end.code, end.signal], [0, null], `${signal}: ${end.stderr}`);
+      assert.deepEqual(readdirSync(spill), [], signal);
+    }
   });
 
   it('exits with status 101 when it cannot open a window', async () => {
