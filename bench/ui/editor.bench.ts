@@ -5,7 +5,7 @@
 // under 16 ms).
 //
 //   node bench/ui/run-editor.mjs
-import { buildSuggestions, prepareColumns } from '../../ui/src/editor/completion';
+import { buildSuggestions, currentWordAt, prepareColumns } from '../../ui/src/editor/completion';
 import { matchColumns } from '../../ui/src/columns/search';
 
 const N = 5000;
@@ -13,6 +13,12 @@ const names = Array.from({ length: N }, (_, i) => `Measurement_${i}_${i % 7 === 
 const candidates = prepareColumns(names);
 const lowered = candidates.map((c) => c.lower);
 const columns = names.map((name) => ({ name, data_type: 'DOUBLE', nullable: true }));
+
+// The word before the caret is looked up at every edit and every Tab or Enter
+// on an open list. A long run of word characters closed just before the caret
+// (a pasted identifier, then "(") is the worst case of the pattern it replaces.
+const closedRun = 'a'.repeat(4000) + '(';
+const longWord = 'x ' + 'a'.repeat(40000);
 
 let sink = 0;
 
@@ -71,6 +77,23 @@ const CASES: Case[] = [
     group: 'column candidates, prepared once per column list',
     baseline: ['toLowerCase of 5,000 names', () => (sink += names.map((n) => n.toLowerCase()).length)],
     cases: [['prepareColumns', () => (sink += prepareColumns(names).length)]],
+  },
+  {
+    group: 'word before the caret, 4,000 word characters then "(" and the caret',
+    baseline: ['the pattern /[\\w.]*$/ on the text before the caret', () => (sink += /[\w.]*$/.exec(closedRun)![0].length)],
+    cases: [['currentWordAt', () => (sink += currentWordAt(closedRun, closedRun.length).word.length)]],
+  },
+  {
+    group: 'word before the caret, a word of 40,000 characters',
+    baseline: [
+      'charCodeAt over the 40,000 characters',
+      () => {
+        let n = 0;
+        for (let i = 0; i < longWord.length; i++) n += longWord.charCodeAt(i);
+        sink += n;
+      },
+    ],
+    cases: [['currentWordAt', () => (sink += currentWordAt(longWord, longWord.length).word.length)]],
   },
   {
     group: 'column panel search over 5,000 columns, one keystroke',
