@@ -5,6 +5,7 @@
 
 #include "models/json_writer.h"
 #include "shell/bridge_scripts.h"
+#include "shell/page_call.h"
 #include "shell/shell_context.h"
 
 namespace lumvale::shell {
@@ -80,35 +81,24 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
       return TRUE;
     }
     gchar* text = jsc_value_to_string(value);
-    auto message = nlohmann::ordered_json::parse(text, nullptr, false);
+    auto call = read_page_call(text);
     g_free(text);
-    if (message.is_discarded() || !message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-      reply->reject_text("a call must name its command");
+    if (!call) {
+      reply->reject_text(call.error());
       return TRUE;
     }
-    const auto args = message.contains("args") ? message["args"] : nlohmann::ordered_json();
-    route_call(shell, message["cmd"].get_ref<const std::string&>(), args, std::move(reply));
+    route_call(shell, call->command, std::move(call->args), std::move(reply));
     return TRUE;
   });
 }
 
 }  // namespace
 
-void route_call(ShellContext& shell, std::string_view command, const nlohmann::ordered_json& args,
+void route_call(ShellContext& shell, std::string_view command, nlohmann::ordered_json args,
                 std::shared_ptr<Reply> reply) {
   if (command.substr(0, 7) == "plugin:") return run_service(shell, command, args, std::move(reply));
-  const Payload payload{args};
-  Invoke call{command, payload, *reply, *shell.registry};
-  bool handled = false;
-  try {
-    handled = shell.handler && shell.handler(call);
-  } catch (const std::exception& e) {
-    g_printerr("lumvale shell: command %.*s failed: %s\n", static_cast<int>(command.size()), command.data(),
-               e.what());
-    reply->reject_text("the command failed inside the program");
-    return;
-  }
-  if (!handled) reply->reject_text(command_not_found(command));
+  const Payload payload{std::move(args)};
+  answer_command(shell.handler, *shell.registry, command, payload, *reply);
 }
 
 void install_bridge(ShellContext& shell, WebKitUserContentManager* ucm) {

@@ -52,7 +52,7 @@ void install_bridge(ShellContext& shell, WebKitUserContentManager* ucm);
 // One call of the page, already split from its JSON text, routed to a shell
 // service or the command handler.
 class Reply;
-void route_call(ShellContext& shell, std::string_view command, const nlohmann::ordered_json& args,
+void route_call(ShellContext& shell, std::string_view command, nlohmann::ordered_json args,
                 std::shared_ptr<Reply> reply);
 
 // Answers one call of the page exactly once; later answers are ignored. A

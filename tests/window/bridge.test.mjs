@@ -163,6 +163,26 @@ describe('page calls', () => {
     await app.setTimeouts({ script: 30000 });
   });
 
+  it('refuses a call nested too deep for the shell and keeps answering', async () => {
+    // Deep enough arguments once overflowed the stack while the shell read the
+    // call. 40,000 levels is near the deepest the page's JSON.stringify goes;
+    // deeper texts are the business of the unit and fuzz tests.
+    const replies = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const nest = (n) => { let v = 0; for (let i = 0; i < n; i++) v = [v]; return v; };
+       const settle = (p) => p.then((v) => ['ok', v], (e) => ['err', e]);
+       (async () => {
+         const out = [];
+         for (const n of [40000, 256, 255]) out.push(await settle(window.lumvale.invoke('get_current_file', nest(n))));
+         out.push(await settle(window.lumvale.invoke('run_query', { filePath: arguments[0], sql: 'SELECT 1 AS a' })));
+         return out;
+       })().then(done, (e) => done(String(e)));`,
+      file,
+    );
+    const tooDeep = ['err', 'a call must not nest arrays and objects more than 256 deep'];
+    assert.deepEqual(replies, [tooDeep, tooDeep, ['ok', file], ['ok', { columns: ['a'], rows: [['1']], row_count: 1 }]]);
+  });
+
   it('refuses a value the page cannot send as JSON', async () => {
     const r = await app.executeAsync(
       `const done = arguments[arguments.length - 1];
