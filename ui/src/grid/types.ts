@@ -36,6 +36,8 @@ export interface HeaderMenuState {
 
 export interface GridViewer {
   readonly filteredData: GridData;
+  /** Every row and column held (before visibility and search): column widths are taken from these. */
+  readonly heldData: GridData;
   readonly isQueryMode: boolean;
   readonly queryResult: { readonly rows: readonly Row[] } | null;
   readonly searchText: string;

@@ -27,11 +27,28 @@ function visibilityOf(names: readonly string[], visible: boolean): ColumnVisibil
   return map;
 }
 
-function rowMatches(row: Row, needle: string): boolean {
-  for (const cell of row) {
-    if (String(cell).toLowerCase().includes(needle)) return true;
+// A search keystroke on a wide page would otherwise lower-case every held cell
+// again (a million of them on 100 rows of 10,000 columns). Each row's cells
+// are lower-cased once per set of rows and kept joined by a NUL: a search text
+// without a NUL can only match inside one cell, never across the separator.
+const SEP = '\u0000';
+const loweredRows = new WeakMap<readonly Row[], string[]>();
+
+function lowered(rows: readonly Row[]): string[] {
+  let out = loweredRows.get(rows);
+  if (!out) {
+    out = rows.map((row) => row.map((cell) => String(cell).toLowerCase()).join(SEP));
+    loweredRows.set(rows, out);
   }
-  return false;
+  return out;
+}
+
+function searchRows(rows: readonly Row[], needle: string): Row[] {
+  if (needle.includes(SEP)) {
+    return rows.filter((row) => row.some((cell) => String(cell).toLowerCase().includes(needle)));
+  }
+  const texts = lowered(rows);
+  return rows.filter((_, i) => texts[i].includes(needle));
 }
 
 /**
@@ -68,7 +85,21 @@ export class DataViewerState {
   visibleColumnCount = $derived(Object.values(this.visibleColumns).filter((v) => v === true).length);
   totalColumnCount = $derived(this.parquetInfo?.columns.length ?? 0);
 
-  filteredData: FilteredData = $derived.by(() => this.#computeFilteredData());
+  /** The rows and columns the page holds, before visibility and search: what the grid sizes its columns by. */
+  heldData: FilteredData = $derived.by(() => {
+    if (this.isQueryMode) return { columns: this.queryResult?.columns ?? [], rows: this.queryResult?.rows ?? [] };
+    return this.preview ? { columns: this.preview.columns, rows: this.preview.rows } : { columns: [], rows: [] };
+  });
+
+  // Narrowed to the visible columns but not searched, so a search keystroke
+  // does not cut every row down to its visible cells again.
+  #shownData: FilteredData = $derived.by(() => this.#computeShownData());
+
+  filteredData: FilteredData = $derived.by(() => {
+    const { columns, rows } = this.#shownData;
+    if (this.searchText.trim() === '') return this.#shownData;
+    return { columns, rows: searchRows(rows, this.searchText.toLowerCase()) };
+  });
 
   #invoke: Invoke;
   // Each counter names the newest call of its kind; a reply carrying an older
@@ -82,31 +113,18 @@ export class DataViewerState {
     this.#invoke = invoke;
   }
 
-  #computeFilteredData(): FilteredData {
-    let columns: string[];
-    let rows: Row[];
-    if (this.isQueryMode) {
-      columns = this.queryResult?.columns ?? [];
-      rows = this.queryResult?.rows ?? [];
-    } else if (!this.preview) {
-      return { columns: [], rows: [] };
-    } else {
-      const visible = this.visibleColumns;
-      const keep: number[] = [];
-      this.preview.columns.forEach((name, i) => {
-        if (visible[name] !== false) keep.push(i);
-      });
-      columns = keep.map((i) => this.preview!.columns[i]);
-      rows =
-        keep.length === this.preview.columns.length
-          ? this.preview.rows
-          : this.preview.rows.map((row) => keep.map((i) => row[i]));
-    }
-    if (this.searchText.trim() !== '') {
-      const needle = this.searchText.toLowerCase();
-      rows = rows.filter((row) => rowMatches(row, needle));
-    }
-    return { columns, rows };
+  #computeShownData(): FilteredData {
+    if (this.isQueryMode || !this.preview) return this.heldData;
+    const visible = this.visibleColumns;
+    const keep: number[] = [];
+    this.preview.columns.forEach((name, i) => {
+      if (visible[name] !== false) keep.push(i);
+    });
+    if (keep.length === this.preview.columns.length) return this.heldData;
+    return {
+      columns: keep.map((i) => this.preview!.columns[i]),
+      rows: this.preview.rows.map((row) => keep.map((i) => row[i])),
+    };
   }
 
   async #loadPage(path: string, page: number, size: number): Promise<void> {
