@@ -280,5 +280,62 @@ TEST(Query, AMillionRowsComeBackWhole) {
   EXPECT_EQ(reply["row_count"], 1000000);
 }
 
+// The description and row count are kept between calls only while the file
+// on disk stays the same: each rewrite below is seen by the next call, as if
+// nothing were kept.
+TEST(FileOnDisk, ARewrittenFileIsDescribedAsItIsNow) {
+  TempDir dir;
+  const std::string path = dir.file("t.parquet");
+  Backend backend;
+  const std::string info_of_two = R"({"columns":[{"name":"id","data_type":"INTEGER","nullable":true},)"
+                                  R"({"name":"label","data_type":"VARCHAR","nullable":true}],"total_rows":)";
+  struct Step {
+    std::string select;  // the file's rows; empty: leave the file alone
+    std::string info;    // the whole reply, or empty for the internal error
+    std::string page;    // the preview of rows 2 and 3
+    std::string total;   // the statistics' total_count of id
+  };
+  const Step steps[] = {
+      {"SELECT range::INTEGER AS id, 'a' AS label FROM range(3)", info_of_two + "3}",
+       R"({"columns":["id","label"],"rows":[["2","a"]],"total_rows":3})", "3"},
+      {"", info_of_two + "3}", R"({"columns":["id","label"],"rows":[["2","a"]],"total_rows":3})", "3"},
+      {"SELECT (range + 10)::INTEGER AS id, 'b' AS label FROM range(1000)", info_of_two + "1000}",
+       R"({"columns":["id","label"],"rows":[["12","b"],["13","b"]],"total_rows":1000})", "1000"},
+      // Other columns than the loaded view knows: the view fails, so does
+      // every command, as it would without anything kept.
+      {"SELECT range::DOUBLE AS x FROM range(4)", "", "", ""},
+      // The same names with another type: the file itself could be read,
+      // the view cannot.
+      {"SELECT range::BIGINT AS id, 'd' AS label FROM range(6)", "", "", ""},
+      {"SELECT range::INTEGER AS id, 'c' AS label FROM range(5)", info_of_two + "5}",
+       R"({"columns":["id","label"],"rows":[["2","c"],["3","c"]],"total_rows":5})", "5"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.select);
+    if (!step.select.empty()) test::write_parquet(path, step.select);
+    // Twice each: the first calls after a rewrite and calls that find what
+    // was kept. Either command may be the first to see the new file.
+    for (int round = 0; round < 2; ++round) {
+      Call page, info;
+      if (round == 0) page = call(backend, "get_parquet_preview", args(path, R"("limit":2,"offset":2)"));
+      info = call(backend, "get_parquet_info", args(path));
+      if (round == 1) page = call(backend, "get_parquet_preview", args(path, R"("limit":2,"offset":2)"));
+      auto stats = call(backend, "get_column_statistics", args(path, R"("columnName":"id")"));
+      if (step.info.empty()) {
+        for (const auto* c : {&info, &page, &stats}) {
+          EXPECT_FALSE(c->answer.ok);
+          EXPECT_EQ(c->answer.json, kInternal);
+          EXPECT_TRUE(c->err.starts_with("[ERROR] Database error: Binder Error")) << c->err;
+        }
+        continue;
+      }
+      EXPECT_EQ(info.answer.json, step.info);
+      EXPECT_EQ(page.answer.json, step.page);
+      ASSERT_TRUE(stats.answer.ok) << stats.answer.json << stats.err;
+      EXPECT_EQ(nlohmann::json::parse(stats.answer.json)["total_count"].dump(), step.total);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumvale

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include "commands/commands.h"
+#include "commands/row_reading.h"
+#include "models/to_json.h"
+#include "state/app_state.h"
 #include "support/fixtures.h"
 #include "support/recording_responder.h"
 
@@ -32,6 +36,37 @@ TEST_P(Statistics, FillEachFigureOnItsOwn) {
   ASSERT_TRUE(a);
   EXPECT_TRUE(a->ok);
   EXPECT_EQ(a->json, GetParam().reply);
+}
+
+std::string stats_args(const std::string& path, const std::string& column) {
+  return "{\"filePath\":" + nlohmann::ordered_json(path).dump() +
+         ",\"columnName\":" + nlohmann::ordered_json(column).dump() + "}";
+}
+
+// Once the file was described, the figures are read straight from it: the
+// same figures as through the view.
+TEST_P(Statistics, AreTheSameReadStraightFromTheDescribedFile) {
+  TempDir dir;
+  const std::string path = dir.file("s.parquet");
+  test::write_parquet(path, GetParam().select);
+  Backend backend;
+  ASSERT_TRUE(backend.call("get_parquet_info", stats_args(path, ""))->ok);
+  auto a = backend.call("get_column_statistics", stats_args(path, GetParam().column));
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(a->ok);
+  EXPECT_EQ(a->json, GetParam().reply);
+}
+
+TEST_P(Statistics, AreTheSameOneStatementPerFigure) {
+  TempDir dir;
+  const std::string path = dir.file("s.parquet");
+  test::write_parquet(path, GetParam().select);
+  AppState state;
+  auto r = state.with_connection(path, [&](const db::InMemoryDatabase& database) {
+    return column_statistics_body(database, GetParam().column, quote_identifier(GetParam().column), "");
+  });
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(to_json(*r), GetParam().reply);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,6 +117,49 @@ INSTANTIATE_TEST_SUITE_P(
         StatsCase{"SELECT TIMESTAMP '2024-01-01 10:00:00' AS ts", "ts",
                   R"({"column_name":"ts","data_type":"TIMESTAMP","total_count":1,"null_count":0,"unique_count":1,)"
                   R"("min_value":"2024-01-01 10:00:00","max_value":"2024-01-01 10:00:00","mean":null,"median":null,"std_dev":null})"}),
+    test::IndexName{});
+
+// Columns where some figure cannot be computed, so the one statement for all
+// of them fails: each figure then fails or succeeds alone.
+class StatisticsFallBack : public ::testing::TestWithParam<StatsCase> {};
+
+TEST_P(StatisticsFallBack, LeavesOnlyTheFailingFiguresEmpty) {
+  TempDir dir;
+  const std::string path = dir.file("s.parquet");
+  test::write_parquet(path, GetParam().select);
+  Backend backend;
+  auto& state = *backend.registry.find<AppState>();
+  const std::string quoted = quote_identifier(GetParam().column);
+  for (const std::string relation : {std::string("parquet_table"), "parquet_scan('" + parquet_scan_literal(path) + "')"}) {
+    auto combined = state.with_connection(path, [&](const db::InMemoryDatabase& database) {
+      return FirstRow::of(database, combined_statistics_sql(quoted, relation, true));
+    });
+    ASSERT_FALSE(combined) << "the case must fail as one statement over " << relation;
+  }
+  for (const bool described : {false, true}) {
+    if (described) ASSERT_TRUE(backend.call("get_parquet_info", stats_args(path, ""))->ok);
+    ::testing::internal::CaptureStderr();
+    auto a = backend.call("get_column_statistics", stats_args(path, GetParam().column));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->ok);
+    EXPECT_EQ(a->json, GetParam().reply) << (described ? "after the file was described" : "first call");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StatisticsFallBack,
+    ::testing::Values(
+        // Numeric by its name; no mean or median of a list.
+        StatsCase{"SELECT * FROM (VALUES ([1, 2]), ([3]), (NULL)) t(l)", "l",
+                  R"({"column_name":"l","data_type":"INTEGER[]","total_count":3,"null_count":1,"unique_count":3,)"
+                  R"("min_value":"[1, 2]","max_value":"[3]","mean":null,"median":null,"std_dev":null})"},
+        StatsCase{"SELECT {'a': range::INTEGER} AS s FROM range(3)", "s",
+                  R"j({"column_name":"s","data_type":"STRUCT(a INTEGER)","total_count":3,"null_count":0,"unique_count":3,)j"
+                  R"("min_value":"{'a': 0}","max_value":"{'a': 2}","mean":null,"median":null,"std_dev":null})"},
+        StatsCase{"SELECT MAP {range::INTEGER: 'x'} AS m FROM range(2)", "m",
+                  R"j({"column_name":"m","data_type":"MAP(INTEGER, VARCHAR)","total_count":2,"null_count":0,"unique_count":2,)j"
+                  R"("min_value":"{0=x}","max_value":"{1=x}","mean":null,"median":null,"std_dev":null})"}),
     test::IndexName{});
 
 TEST(StatisticsFailure, ANameThatIsNoColumnIsNotFound) {

@@ -27,7 +27,18 @@ db::DbResult<PreviewResult> parquet_preview_body(const db::InMemoryDatabase& dat
                                                  std::uint64_t offset);
 // `sql` as the page sent it, already passed by the guard.
 db::DbResult<QueryResult> execute_sql_query(const db::InMemoryDatabase& database, const std::string& sql);
+// The description and row count of `file`, from its summary slot while the
+// file on disk is the one they were computed for; computed and stored again
+// otherwise. The pointer lives as long as the slot is not refilled.
+db::DbResult<const FileSummary*> file_summary(LoadedFile& file);
+// The statements behind a summary, run on the view.
+db::DbResult<FileSummary> describe_file(const db::InMemoryDatabase& database);
+// `relation` is what the figures are read from in one statement; when it is
+// empty, or that statement fails, each figure has a statement of its own.
 db::DbResult<ColumnStatistics> column_statistics_body(const db::InMemoryDatabase& database,
-                                                      const std::string& column, const std::string& quoted);
+                                                      const std::string& column, const std::string& quoted,
+                                                      const std::string& relation = "parquet_table");
+// The one statement of every figure after the type, over `relation`.
+std::string combined_statistics_sql(const std::string& quoted, const std::string& relation, bool numeric);
 
 }  // namespace lumvale

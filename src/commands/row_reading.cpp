@@ -57,16 +57,6 @@ bool is_valid_utf8(std::string_view s) {
   return true;
 }
 
-// A cell that reads as text: VARCHAR, not NULL, valid UTF-8.
-std::optional<std::string_view> text_cell(const ChunkView& chunk, idx_t col, idx_t row) {
-  if (col >= chunk.column_count() || chunk.type(col) != DUCKDB_TYPE_VARCHAR || chunk.is_null(col, row)) {
-    return std::nullopt;
-  }
-  const std::string_view s = chunk.text(col, row);
-  if (!is_valid_utf8(s)) return std::nullopt;
-  return s;
-}
-
 // The double nearest to unscaled / 10^scale. One division of two exact
 // doubles is rounded once; anything larger goes through its decimal text,
 // which from_chars rounds correctly.
@@ -100,6 +90,15 @@ std::optional<double> decimal_to_double(__int128 unscaled, std::uint8_t scale) {
 }
 
 }  // namespace
+
+std::optional<std::string_view> text_cell(const ChunkView& chunk, idx_t col, idx_t row) {
+  if (col >= chunk.column_count() || chunk.type(col) != DUCKDB_TYPE_VARCHAR || chunk.is_null(col, row)) {
+    return std::nullopt;
+  }
+  const std::string_view s = chunk.text(col, row);
+  if (!is_valid_utf8(s)) return std::nullopt;
+  return s;
+}
 
 std::string quote_identifier(std::string_view name) {
   std::string out;

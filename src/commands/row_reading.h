@@ -97,6 +97,9 @@ class Stream {
 // point into the chunk.
 bool row_as_text(const ChunkView& chunk, idx_t row, idx_t n, std::vector<std::string_view>& out);
 
+// A cell that reads as text: VARCHAR, not NULL, valid UTF-8.
+std::optional<std::string_view> text_cell(const ChunkView& chunk, idx_t col, idx_t row);
+
 // name, type, and whether the third cell is "YES"; none when one of the three
 // is NULL or not text.
 std::optional<ColumnInfo> column_info_from_row(const ChunkView& chunk, idx_t row);

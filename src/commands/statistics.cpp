@@ -30,43 +30,58 @@ std::optional<std::string> text_figure(const db::InMemoryDatabase& database, con
   return *cell;
 }
 
-}  // namespace
+db::Error column_not_found(const std::string& column) {
+  return db::Error{"Invalid parameter name: Column '" + column + "' not found"};
+}
 
-db::DbResult<ColumnStatistics> column_statistics_body(const db::InMemoryDatabase& database,
-                                                      const std::string& column, const std::string& quoted) {
-  ColumnStatistics stats;
-  stats.column_name = column;
+// The column's type from the catalog; fails with the not-found error.
+db::DbResult<std::string> column_type(const db::InMemoryDatabase& database, const std::string& column) {
+  auto row = FirstRow::of(database,
+                          "SELECT data_type FROM information_schema.columns WHERE table_name = 'parquet_table' "
+                          "AND column_name = '" + quote_literal(column) + "'");
+  if (!row) return unexpected(column_not_found(column));
+  auto type = row.value().text_or_null(0);
+  if (!type || !*type) return unexpected(column_not_found(column));
+  return std::move(**type);
+}
 
-  {
-    const db::Error not_found{"Invalid parameter name: Column '" + column + "' not found"};
-    auto row = FirstRow::of(database,
-                            "SELECT data_type FROM information_schema.columns WHERE table_name = 'parquet_table' "
-                            "AND column_name = '" + quote_literal(column) + "'");
-    if (!row) return unexpected(not_found);
-    auto type = row.value().text_or_null(0);
-    if (!type || !*type) return unexpected(not_found);
-    stats.data_type = std::move(**type);
-  }
+db::DbResult<Unit> read_counts(FirstRow& row, idx_t at, ColumnStatistics& stats) {
+  auto total = row.count(at);
+  auto nulls = row.count(at + 1);
+  if (!total || !nulls) return unexpected(db::Error{"the row and null counts are not non-negative integers"});
+  stats.total_count = *total;
+  stats.null_count = *nulls;
+  return Unit{};
+}
 
+std::optional<std::uint64_t> capped_distinct(std::optional<std::uint64_t> n) {
+  if (n && *n <= kDistinctCap) return n;
+  return std::nullopt;
+}
+
+std::string distinct_count_sql(const std::string& quoted, const std::string& relation) {
+  return "SELECT COUNT(*) FROM (SELECT DISTINCT " + quoted + " FROM " + relation + " LIMIT " +
+         std::to_string(kDistinctCap + 1) + ")";
+}
+
+// Every figure after the type, one statement each: each may fail on its own
+// and then leaves only its own figures empty.
+db::DbResult<Unit> separate_figures(const db::InMemoryDatabase& database, const std::string& quoted,
+                                    ColumnStatistics& stats) {
   {
     auto row = FirstRow::of(database, "SELECT COUNT(*), COUNT(*) - COUNT(" + quoted + ") FROM parquet_table");
     if (!row) return unexpected(row.error());
-    auto total = row.value().count(0);
-    auto nulls = row.value().count(1);
-    if (!total || !nulls) return unexpected(db::Error{"the row and null counts are not non-negative integers"});
-    stats.total_count = *total;
-    stats.null_count = *nulls;
+    if (auto read = read_counts(row.value(), 0, stats); !read) return read;
   }
 
-  if (auto row = FirstRow::of(database, "SELECT COUNT(*) FROM (SELECT DISTINCT " + quoted +
-                                            " FROM parquet_table LIMIT " + std::to_string(kDistinctCap + 1) + ")")) {
-    if (auto n = row.value().count(0); n && *n <= kDistinctCap) stats.unique_count = *n;
+  if (auto row = FirstRow::of(database, distinct_count_sql(quoted, "parquet_table"))) {
+    stats.unique_count = capped_distinct(row.value().count(0));
   }
 
   stats.min_value = text_figure(database, "SELECT CAST(MIN(" + quoted + ") AS VARCHAR) FROM parquet_table");
   stats.max_value = text_figure(database, "SELECT CAST(MAX(" + quoted + ") AS VARCHAR) FROM parquet_table");
 
-  if (!is_numeric_type(stats.data_type)) return stats;
+  if (!is_numeric_type(stats.data_type)) return Unit{};
 
   if (auto row = FirstRow::of(database, "SELECT AVG(" + quoted + "), STDDEV(" + quoted + ") FROM parquet_table")) {
     stats.mean = row.value().number(0);
@@ -76,14 +91,65 @@ db::DbResult<ColumnStatistics> column_statistics_body(const db::InMemoryDatabase
                                             ") FROM parquet_table")) {
     stats.median = row.value().number(0);
   }
+  return Unit{};
+}
+
+}  // namespace
+
+std::string combined_statistics_sql(const std::string& quoted, const std::string& relation, bool numeric) {
+  std::string sql = "SELECT COUNT(*), COUNT(*) - COUNT(" + quoted + "), (" + distinct_count_sql(quoted, relation) +
+                    "), CAST(MIN(" + quoted + ") AS VARCHAR), CAST(MAX(" + quoted + ") AS VARCHAR)";
+  if (numeric) {
+    sql += ", AVG(" + quoted + "), STDDEV(" + quoted + "), PERCENTILE_CONT(0.5) WITHIN GROUP (ORDER BY " + quoted +
+           ")";
+  }
+  return sql + " FROM " + relation;
+}
+
+db::DbResult<ColumnStatistics> column_statistics_body(const db::InMemoryDatabase& database,
+                                                      const std::string& column, const std::string& quoted,
+                                                      const std::string& relation) {
+  ColumnStatistics stats;
+  stats.column_name = column;
+  auto type = column_type(database, column);
+  if (!type) return unexpected(type.error());
+  stats.data_type = std::move(type).value();
+  const bool numeric = is_numeric_type(stats.data_type);
+
+  // One pass over the column instead of up to six. Any figure that cannot be
+  // computed fails the whole statement, so then each is computed on its own
+  // and fails alone.
+  if (!relation.empty()) {
+    if (auto row = FirstRow::of(database, combined_statistics_sql(quoted, relation, numeric))) {
+      if (auto read = read_counts(row.value(), 0, stats); !read) return unexpected(read.error());
+      stats.unique_count = capped_distinct(row.value().count(2));
+      if (auto min = row.value().text_or_null(3)) stats.min_value = *min;
+      if (auto max = row.value().text_or_null(4)) stats.max_value = *max;
+      if (numeric) {
+        stats.mean = row.value().number(5);
+        stats.std_dev = row.value().number(6);
+        stats.median = row.value().number(7);
+      }
+      return stats;
+    }
+  }
+  if (auto figures = separate_figures(database, quoted, stats); !figures) return unexpected(figures.error());
   return stats;
 }
 
 Expected<ColumnStatistics, std::string> get_column_statistics(AppState& state, const std::string& path,
                                                               const std::string& column) {
   const std::string quoted = quote_identifier(column);
-  auto r = state.with_connection(path, [&](const db::InMemoryDatabase& database) {
-    return column_statistics_body(database, column, quoted);
+  auto r = state.with_loaded_file(path, [&](LoadedFile& file) {
+    // Straight from the file while it is the one the view last described:
+    // the view costs the binding of every column of a wide file, a direct
+    // scan only the one column's. Otherwise through the view, which then
+    // fails as the view does.
+    const auto stamp = stamp_of(file.path);
+    const bool unchanged = stamp && file.summary && file.summary->first == stamp;
+    const std::string relation =
+        unchanged ? "parquet_scan('" + parquet_scan_literal(file.path) + "')" : std::string("parquet_table");
+    return column_statistics_body(file.database, column, quoted, relation);
   });
   if (!r) return unexpected(to_user_message(r.error()));
   return std::move(r).value();

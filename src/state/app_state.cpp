@@ -33,6 +33,15 @@ AppResult<Unit> check_path(const std::string& path) {
 
 }  // namespace
 
+std::optional<FileStamp> stamp_of(const std::string& path) {
+  struct stat st {};
+  if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  // The change time too: a rewrite can put the old size and mtime back, but
+  // not the ctime.
+  return FileStamp{static_cast<std::int64_t>(st.st_dev), static_cast<std::int64_t>(st.st_ino), st.st_size,
+                   st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
 std::string parquet_scan_literal(std::string_view path) {
   std::string out;
   out.reserve(path.size() + 8);

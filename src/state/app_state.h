@@ -1,6 +1,7 @@
 #pragma once
 // The one loaded file and its private in-memory database.
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -8,15 +9,47 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
+#include "models/records.h"
 #include "utils/app_error.h"
 #include "utils/duckdb_handles.h"
 
 namespace lumvale {
 
+// What tells one state of a file on disk from another without reading it.
+struct FileStamp {
+  std::int64_t device = 0, inode = 0, size = 0;
+  std::int64_t mtime_sec = 0, mtime_nsec = 0, ctime_sec = 0, ctime_nsec = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// None when the file cannot be looked at.
+std::optional<FileStamp> stamp_of(const std::string& path);
+
+// The file's description and row count, as the view answered them for one
+// state of the file. On a wide file every statement through the view costs
+// the binding of all its columns, and every page asks for these.
+struct FileSummary {
+  std::vector<ColumnInfo> columns;  // the description's rows that read whole
+  std::vector<std::string> names;   // the description's first cells
+  std::uint64_t total_rows = 0;
+};
+
 struct CachedConnection {
   std::string path;  // exactly as the page sent it
   std::unique_ptr<db::InMemoryDatabase> connection;
+  // Filled by the first command that needs it after the load; good while the
+  // file's stamp stays the one it was computed for.
+  std::optional<std::pair<std::optional<FileStamp>, FileSummary>> summary{};
+};
+
+// The connection a command body works on, with the loaded file's summary slot.
+struct LoadedFile {
+  const db::InMemoryDatabase& database;
+  const std::string& path;
+  std::optional<std::pair<std::optional<FileStamp>, FileSummary>>& summary;
 };
 
 // The string literal that `parquet_scan` reads as exactly this one file: it
@@ -36,6 +69,12 @@ class AppState {
   template <class Body>
   auto with_connection(const std::string& path, Body&& body)
       -> AppResult<typename std::invoke_result_t<Body, const db::InMemoryDatabase&>::value_type>;
+
+  // Like `with_connection`, for bodies that also use the summary slot:
+  // `body(LoadedFile&)`.
+  template <class Body>
+  auto with_loaded_file(const std::string& path, Body&& body)
+      -> AppResult<typename std::invoke_result_t<Body, LoadedFile&>::value_type>;
 
   std::optional<std::string> current_file() const;
   void clear();
@@ -57,6 +96,24 @@ auto AppState::with_connection(const std::string& path, Body&& body)
     std::lock_guard lock(mutex_);
     if (!connection_) return unexpected(database_error("No connection available"));
     auto r = body(static_cast<const db::InMemoryDatabase&>(*connection_->connection));
+    if (!r) return unexpected(database_error(r.error().message));
+    return std::move(r).value();
+  } catch (const std::exception& e) {
+    return unexpected(database_error(e.what()));
+  } catch (...) {
+    return unexpected(database_error("unexpected failure"));
+  }
+}
+
+template <class Body>
+auto AppState::with_loaded_file(const std::string& path, Body&& body)
+    -> AppResult<typename std::invoke_result_t<Body, LoadedFile&>::value_type> {
+  if (auto loaded = ensure_file_loaded(path); !loaded) return unexpected(std::move(loaded).error());
+  try {
+    std::lock_guard lock(mutex_);
+    if (!connection_) return unexpected(database_error("No connection available"));
+    LoadedFile file{*connection_->connection, connection_->path, connection_->summary};
+    auto r = body(file);
     if (!r) return unexpected(database_error(r.error().message));
     return std::move(r).value();
   } catch (const std::exception& e) {
