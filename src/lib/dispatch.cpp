@@ -1,5 +1,7 @@
 #include "lib/dispatch.h"
 
+#include <malloc.h>
+
 #include <exception>
 #include <optional>
 
@@ -10,6 +12,16 @@
 #include "models/json_writer.h"
 #include "models/to_json.h"
 #include "state/app_state.h"
+
+// DuckDB's allocator keeps what a statement freed for its next one, and the
+// C API has no call to return it. The library exports this static member; it
+// empties the calling thread's cache and purges every arena.
+namespace duckdb {
+class Allocator {
+ public:
+  static void FlushAll();
+};
+}  // namespace duckdb
 
 namespace lumvale {
 
@@ -92,17 +104,26 @@ bool run_command(shell::Invoke& call) {
 
 }  // namespace
 
+void hand_back_memory() noexcept {
+  duckdb::Allocator::FlushAll();
+  malloc_trim(0);
+}
+
 bool dispatch_command(shell::Invoke& call) {
   // Nothing may escape into the shell's event loop: a failure that got this
   // far (an allocation, say) still becomes an ordinary error reply.
+  bool handled = true;
   try {
-    return run_command(call);
+    handled = run_command(call);
   } catch (const std::exception& e) {
     answer_error(call, to_user_message(database_error(e.what())));
   } catch (...) {
     answer_error(call, to_user_message(database_error("unexpected failure")));
   }
-  return true;
+  // The reply has gone and its buffer with it; a big result would otherwise
+  // keep the program at its peak until the next big one.
+  if (handled) hand_back_memory();
+  return handled;
 }
 
 }  // namespace lumvale

@@ -9,4 +9,8 @@ namespace lumvale {
 // the name is none of ours.
 bool dispatch_command(shell::Invoke& call);
 
+// Returns to the system the memory that DuckDB and the C library keep free
+// after a command: the result's blocks, the reply's buffer.
+void hand_back_memory() noexcept;
+
 }  // namespace lumvale
