@@ -36,6 +36,26 @@ describe('distinctValues', () => {
     expect(list[0]).toEqual({ value: 't6', count: 7 });
   });
 
+  it('picks the same 50 as ranking every text, however the ties fall around the cut', () => {
+    // Many texts of each count, the integers and words of one count interleaved,
+    // so the 50th place falls inside a run of ties.
+    const cells: string[] = [];
+    for (let i = 0; i < 400; i++) {
+      const text = i % 3 === 0 ? String((i * 37) % 500) : `w${(i * 53) % 400}`;
+      for (let k = 0; k < 1 + (i % 4); k++) cells.push(text);
+    }
+    const met = [...new Set(cells)];
+    const count = (t: string) => cells.filter((c) => c === t).length;
+    const asIndex = (t: string) => (/^(0|[1-9]\d*)$/.test(t) ? Number(t) : Infinity);
+    const expected = met
+      .map((t, order) => ({ t, order }))
+      .sort((a, b) => count(b.t) - count(a.t) || asIndex(a.t) - asIndex(b.t) || a.order - b.order)
+      .slice(0, 50)
+      .map((e) => e.t);
+    expect(values(cells)).toEqual(expected);
+    expect(values(cells, 7)).toEqual(expected.slice(0, 7));
+  });
+
   it('takes the first column of the name and is empty without one', () => {
     const data: GridData = { columns: ['v', 'v'], rows: [['a', 'b']] };
     expect(distinctValues(data, 'v')).toEqual([{ value: 'a', count: 1 }]);
