@@ -36,4 +36,12 @@ add_custom_command(
   COMMENT "Embedding the page's files"
   VERBATIM)
 
-target_sources(lumvale_core PRIVATE ${LUMVALE_PAGE_TABLE})
+# The table is a target of its own, linked only by what serves the page (the
+# program and the tests of the table): the backend's tests, the fuzzers and the
+# benchmarks link lumvale_no_page instead and so build without npm or Vite.
+# Object libraries, so that either one resolves the configuration's reference
+# wherever it stands on the link line.
+add_library(lumvale_page OBJECT ${LUMVALE_PAGE_TABLE})
+target_link_libraries(lumvale_page PRIVATE lumvale_config)
+add_library(lumvale_no_page OBJECT config/no_page_files.cpp)
+target_link_libraries(lumvale_no_page PRIVATE lumvale_config)

@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   build-essential cmake pkg-config git
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev
-  libbrotli-dev nlohmann-json3-dev libicu-dev libgtest-dev
+  libbrotli-dev nlohmann-json3-dev libicu-dev libgtest-dev librsvg2-bin
   fonts-noto-color-emoji
 )
 # A machine may bring its own Node.js; Debian's npm would conflict with it.

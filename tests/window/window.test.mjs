@@ -3,22 +3,29 @@
 
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { Desktop, repo, waitFor } from './lib/harness.mjs';
 
-// The icon's bytes as committed: straight-alpha RGBA, 32 x 32.
-function committedIcon() {
-  const src = readFileSync(join(repo, 'config/window_icon.cpp'), 'utf8');
-  const bytes = [...src.slice(src.indexOf('{')).matchAll(/0x([0-9a-f]{2})/g)].map((m) => parseInt(m[1], 16));
+// The page's own picture rendered at 32 x 32, as the build renders the icon,
+// then read back as straight-alpha RGBA: one ARGB word a pixel, as the window
+// property carries it.
+function iconFromThePagePicture() {
+  const png = execFileSync('rsvg-convert', ['--width', '32', '--height', '32', join(repo, 'ui/public/favicon.svg')]);
+  const bytes = execFileSync('convert', ['png:-', '-depth', '8', 'rgba:-'], { input: png });
   assert.equal(bytes.length, 4096);
   const argb = [];
   for (let i = 0; i < bytes.length; i += 4) {
-    const [r, g, b, a] = bytes.slice(i, i + 4);
+    const [r, g, b, a] = bytes.subarray(i, i + 4);
     argb.push(((a << 24) | (r << 16) | (g << 8) | b) >>> 0);
   }
   return argb;
 }
+
+const pixel = (icon, x, y) => {
+  const v = icon[2 + y * 32 + x];
+  return { a: v >>> 24, r: (v >>> 16) & 255, g: (v >>> 8) & 255, b: v & 255 };
+};
 
 const netState = async (win) => (await win.prop('_NET_WM_STATE')).trim();
 
@@ -51,7 +58,17 @@ describe('the window', () => {
       .map((v) => Number(v.trim()) >>> 0);
     assert.deepEqual(icon.slice(0, 2), [32, 32]);
     assert.equal(icon.length, 2 + 32 * 32, 'exactly one icon, of 32 x 32');
-    assert.deepEqual(icon.slice(2), committedIcon());
+    assert.deepEqual(icon.slice(2), iconFromThePagePicture());
+    // What the picture shows, should both renderings go wrong alike: a tilted
+    // rounded square with empty corners, amber from light to deep, a white L.
+    for (const [x, y] of [[0, 0], [31, 0], [0, 31], [31, 31]]) assert.equal(pixel(icon, x, y).a, 0, `corner ${x},${y}`);
+    for (const [x, y] of [[13, 12], [16, 21]]) {
+      assert.deepEqual(pixel(icon, x, y), { a: 255, r: 255, g: 255, b: 255 }, `the letter at ${x},${y}`);
+    }
+    const light = pixel(icon, 6, 6);
+    const deep = pixel(icon, 25, 25);
+    for (const p of [light, deep]) assert.ok(p.a === 255 && p.r > p.g && p.g > p.b, `amber: ${JSON.stringify(p)}`);
+    assert.ok(light.g > deep.g, 'lighter at the top left');
   });
 
   it('is maximized by the page through the shell', async () => {
