@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { App, Desktop, makeFixture, program, run, waitFor } from './lib/harness.mjs';
+import { GRID_ROWS } from './lib/page.mjs';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 const KEY = { enter: '\uE007', tab: '\uE004', backspace: '\uE003', ctrl: '\uE009', escape: '\uE00C', release: '\uE000' };
@@ -171,13 +172,26 @@ async function waitText(app, css, expected) {
 
 const gone = (app, css) => waitFor(`${css} to go`, async () => (await textOf(app, css)) === null);
 
-const grid = (app) =>
-  app.execute(`return {
-    // the name is the header's own text, beside the filter and sort marks
-    columns: [...document.querySelectorAll('.data-card thead th')].map((th) =>
-      [...th.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent).join('')),
-    rows: [...document.querySelectorAll('.data-card tbody tr.data-row')].map((tr) => [...tr.cells].map((td) => td.textContent)),
-  };`);
+// Every row, though the grid draws only those in view; or only the drawn ones.
+const grid = (app, whole = true) =>
+  app.executeAsync(`const done = arguments[arguments.length - 1];
+    (async () => { ${GRID_ROWS(whole)} })().then((g) => done(g && { columns: g.header, rows: g.rows }), (e) => done(String(e)));`);
+
+// The number of rows in the table and the first cells of its first and last
+// rows, scrolling to the end for the last: cheaper than reading every row.
+const gridEnds = (app) =>
+  app.executeAsync(`const done = arguments[arguments.length - 1];
+    const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    const w = document.querySelector('.data-card .table-wrapper');
+    const cell = (which) => [...w.querySelectorAll('tbody tr.data-row')].at(which)?.cells[0].textContent;
+    (async () => {
+      w.scrollTop = 0; w.dispatchEvent(new Event('scroll')); await frames();
+      const first = cell(0);
+      w.scrollTop = w.scrollHeight; w.dispatchEvent(new Event('scroll')); await frames();
+      const last = cell(-1);
+      w.scrollTop = 0; w.dispatchEvent(new Event('scroll')); await frames();
+      return [Number(w.querySelector('table').getAttribute('aria-rowcount')) - 1, first, last];
+    })().then(done, (e) => done(String(e)));`);
 
 // No load or query running: neither the grid's overlay nor the run button's loader.
 async function idle(app) {
@@ -394,12 +408,10 @@ describe('a whole session', () => {
     for (let i = 0; i < 10; i++) {
       await click(app, '.pagination-center button', 'Last');
       await showing(app, 2001, 3000, 3000);
-      const last = (await grid(app)).rows;
-      assert.deepEqual([last.length, last[0][0], last.at(-1)[0]], [1000, '2001', '3000']);
+      assert.deepEqual(await gridEnds(app), [1000, '2001', '3000']);
       await click(app, '.pagination-center button', 'First');
       await showing(app, 1, 1000, 3000);
-      const first = (await grid(app)).rows;
-      assert.deepEqual([first.length, first[0][0], first.at(-1)[0]], [1000, '1', '1000']);
+      assert.deepEqual(await gridEnds(app), [1000, '1', '1000']);
     }
 
     await click(app, '.rows-select-styled option', '250');
@@ -559,11 +571,11 @@ describe('a whole session', () => {
     await click(app, '.data-card thead th', 'price');
     const sorted = [...result.rows].sort((a, b) => Number(a[2]) - Number(b[2]));
     await waitFor('the first rows in price order', async () =>
-      JSON.stringify((await grid(app)).rows.slice(0, 20)) === JSON.stringify(sorted.slice(0, 20)));
+      JSON.stringify((await grid(app, false)).rows.slice(0, 20)) === JSON.stringify(sorted.slice(0, 20)));
     // the last rows are there once the table is scrolled to its end
     await app.execute(`const w = document.querySelector('.table-wrapper'); w.scrollTop = w.scrollHeight;`);
     await waitFor('the last rows in price order', async () =>
-      JSON.stringify((await grid(app)).rows.slice(-20)) === JSON.stringify(sorted.slice(-20)));
+      JSON.stringify((await grid(app, false)).rows.slice(-20)) === JSON.stringify(sorted.slice(-20)));
     await app.execute(`document.querySelector('.table-wrapper').scrollTop = 0;`);
   });
 

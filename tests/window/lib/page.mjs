@@ -89,15 +89,52 @@ export async function clickMenuItem(app, menu, label) {
   await app.click(found[ELEMENT]);
 }
 
-// The grid as shown: header names (without the sort and filter marks) and cell texts.
+// The grid draws only the rows in view (and a margin): this scrolls it from
+// top to bottom, collects every row by its place in the whole list, and
+// scrolls back. Resolves { header, rows }, header names without the sort and
+// filter marks; null without a grid. Only drawn columns are read, which is
+// every column while the table fits its view.
+export const GRID_ROWS = (whole = true) => `
+  const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const wrapper = document.querySelector('.data-card .table-wrapper');
+  if (!wrapper) return null;
+  const total = Number(wrapper.querySelector('table').getAttribute('aria-rowcount')) - 1;
+  const header = [...wrapper.querySelectorAll('thead th')].map((th) =>
+    [...th.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent).join(''));
+  const rows = [];
+  let found = 0;
+  const drawn = () => [...wrapper.querySelectorAll('tbody tr.data-row')];
+  const collect = () => {
+    for (const tr of drawn()) {
+      const i = Number(tr.getAttribute('aria-rowindex')) - 2;
+      if (rows[i] === undefined) found++;
+      rows[i] = [...tr.cells].map((td) => td.textContent);
+    }
+  };
+  const scrollTo = async (top) => {
+    wrapper.scrollTop = top;
+    wrapper.dispatchEvent(new Event('scroll'));
+    await frames();
+  };
+  if (!${whole}) return { header, rows: drawn().map((tr) => [...tr.cells].map((td) => td.textContent)) };
+  const start = wrapper.scrollTop;
+  collect();
+  // Each step brings the first row not yet seen to the top of the view.
+  for (let guard = 0; found < total && guard < total; guard++) {
+    const next = rows.findIndex((r) => r === undefined);
+    const at = next < 0 ? rows.length : next;
+    const height = drawn()[0]?.getBoundingClientRect().height || 40;
+    const before = found;
+    await scrollTo(at * height);
+    collect();
+    if (found === before) break;
+  }
+  if (wrapper.scrollTop !== start) await scrollTo(start);
+  return { header, rows: found === total ? rows : [...rows.filter(Boolean), 'missing rows: ' + (total - found)] };`;
+
 export function grid(app) {
-  return app.execute(`
-    const wrapper = document.querySelector('.data-card .table-wrapper');
-    if (!wrapper) return null;
-    const header = [...wrapper.querySelectorAll('thead th')].map((th) =>
-      [...th.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent).join('').trim());
-    const rows = [...wrapper.querySelectorAll('tbody tr.data-row')].map((tr) => [...tr.cells].map((td) => td.textContent));
-    return { header, rows };`);
+  return app.executeAsync(`const done = arguments[arguments.length - 1];
+    (async () => { ${GRID_ROWS()} })().then((g) => done(g && { ...g, header: g.header.map((h) => h.trim()) }), (e) => done(String(e)));`);
 }
 
 // The whole-page state that the tests wait on: no load running, no animation
