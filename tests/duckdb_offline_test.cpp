@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "support/fixtures.h"
 #include "utils/duckdb_handles.h"
 
@@ -25,12 +28,38 @@ TEST(DuckDb, ParquetWorksWithoutAnyExtensionInstall) {
   duckdb_free(mode);
 }
 
-TEST(DuckDb, AnAbsentExtensionIsNeverFetched) {
+struct AbsentCase {
+  std::string sql;
+  std::string extension;  // not built in, and one DuckDB would fetch on its own
+};
+
+class AbsentExtension : public ::testing::TestWithParam<AbsentCase> {};
+
+// Fetching would first make the version's folder in the extension directory,
+// then fail on the download (or hang on a network that never answers); loading
+// alone would fail looking there. Neither may be tried.
+TEST_P(AbsentExtension, IsNeverFetched) {
+  test::TempDir extensions;
   auto database = db::InMemoryDatabase::open();
   ASSERT_TRUE(database);
-  auto r = database.value()->query("SELECT * FROM sqlite_scan('x.db', 't')");
+  auto set = database.value()->query("SET extension_directory = '" + extensions.path().string() + "'");
+  ASSERT_TRUE(set) << set.error().message;
+
+  auto r = database.value()->query(GetParam().sql);
   ASSERT_FALSE(r);
+  EXPECT_NE(r.error().message.find("is not in the catalog, but it exists in the " + GetParam().extension +
+                                   " extension"),
+            std::string::npos)
+      << r.error().message;
+  EXPECT_TRUE(std::filesystem::is_empty(extensions.path()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, AbsentExtension,
+                         ::testing::Values(AbsentCase{"SELECT * FROM sqlite_scan('x.db', 't')", "sqlite_scanner"},
+                                           AbsentCase{"SELECT * FROM read_xlsx('x.xlsx')", "excel"},
+                                           AbsentCase{"SELECT * FROM postgres_scan('', 'a', 'b')",
+                                                      "postgres_scanner"}),
+                         test::IndexName{});
 
 }  // namespace
 }  // namespace lumvale
