@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,17 +51,62 @@ std::string key_ending(std::string_view suffix) {
   return "<no " + std::string(suffix) + ">";
 }
 
+// The page build's own output, by the key each file is served under.
+std::map<std::string, std::string> built_page_files() {
+  namespace fs = std::filesystem;
+  const fs::path dist = LUMVALE_PAGE_DIST;
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(dist)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    files["/" + fs::relative(e.path(), dist).generic_string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+// The stream decoded into room for exactly `size` bytes: a longer output fails.
+std::optional<std::string> decoded(const EmbeddedEntry& entry, std::size_t size) {
+  std::string out(size, '\0');
+  std::size_t written = size;
+  if (BrotliDecoderDecompress(entry.stored_size, entry.stored, &written, reinterpret_cast<std::uint8_t*>(out.data())) !=
+      BROTLI_DECODER_RESULT_SUCCESS) {
+    return std::nullopt;
+  }
+  out.resize(written);
+  return out;
+}
+
 TEST(PageTable, HoldsTheDocumentScriptStyleSheetAndIcon) {
+  const auto built = built_page_files();
+  std::vector<std::string> built_keys;
+  for (const auto& [key, bytes] : built) built_keys.push_back(key);
   std::vector<std::string> keys;
   for (const EmbeddedEntry& e : kPage.iter()) keys.emplace_back(e.key);
-  std::vector<std::string> expected{key_ending(".css"), key_ending(".js"), "/favicon.svg", "/index.html"};
+  EXPECT_EQ(keys, built_keys);  // in key order
+  for (const auto& [key, bytes] : built) {
+    const EmbeddedEntry* entry = kPage.find(key);
+    ASSERT_TRUE(entry) << key;
+    EXPECT_EQ(decoded(*entry, bytes.size()), bytes) << key;
+  }
+
+  // What the build makes: the document, one script and one style sheet under
+  // hashed names, and the icon.
+  std::vector<std::string> scripts, sheets;
+  for (const auto& key : built_keys) {
+    if (key.starts_with("/assets/index-") && key.ends_with(".js")) scripts.push_back(key);
+    if (key.starts_with("/assets/index-") && key.ends_with(".css")) sheets.push_back(key);
+  }
+  ASSERT_EQ(scripts.size(), 1u);
+  ASSERT_EQ(sheets.size(), 1u);
+  std::vector<std::string> expected{scripts[0], sheets[0], "/favicon.svg", "/index.html"};
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(keys, expected);  // in key order
-  const std::string document = plain_of("/index.html");
+  EXPECT_EQ(built_keys, expected);
+  const std::string& document = built.at("/index.html");
   EXPECT_NE(document.find("<!doctype html>"), std::string::npos);
   // The document names the files by the keys they are stored under.
-  EXPECT_NE(document.find(key_ending(".js")), std::string::npos);
-  EXPECT_NE(document.find(key_ending(".css")), std::string::npos);
+  EXPECT_NE(document.find(scripts[0]), std::string::npos);
+  EXPECT_NE(document.find(sheets[0]), std::string::npos);
   EXPECT_NE(document.find("/favicon.svg"), std::string::npos);
 }
 
