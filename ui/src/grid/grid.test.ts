@@ -311,6 +311,55 @@ describe('data card', () => {
     expect(striped).toEqual(odd);
   });
 
+  it('draws only the columns in view, each as wide on every row and after a search', async () => {
+    const names = Array.from({ length: 60 }, (_, c) => `col_${String(c).padStart(2, '0')}`);
+    // One long text in the last row of column 41 makes it the widest column.
+    const rows = Array.from({ length: 30 }, (_, r) => names.map((_, c) => (r === 29 && c === 41 ? 'x'.repeat(20) : `r${r}c${c}`)));
+    const invoke = vi.fn(async (cmd: string) =>
+      cmd === 'get_parquet_info'
+        ? { columns: names.map((name) => ({ name, data_type: 'VARCHAR', nullable: true })), total_rows: 30 }
+        : { columns: names, rows, total_rows: 30 },
+    );
+    const viewer = new DataViewerState(invoke);
+    app = mount(GridHarness, { target, props: { viewer } });
+    await viewer.selectFile('/data/wide.parquet');
+    flushSync();
+
+    const headers = () => $$('thead th').map((th) => th.textContent!.trim());
+    const widthOf = () =>
+      Object.fromEntries(headers().map((h, i) => [h, $$('colgroup col')[i].style.width]));
+    const aligned = () =>
+      $$('tbody tr.data-row').every((tr) => {
+        const r = Number(tr.getAttribute('aria-rowindex')) - 2;
+        return headers().every((h, i) => tr.children[i].textContent === rows[r][names.indexOf(h)]);
+      });
+    expect(headers()[0]).toBe('col_00');
+    expect(headers().length).toBeLessThan(names.length);
+    expect(aligned()).toBe(true);
+
+    const wrapper = $('.table-wrapper')!;
+    const table = $('table')!;
+    wrapper.scrollLeft = 4000;
+    wrapper.dispatchEvent(new Event('scroll'));
+    flushSync();
+    expect(headers()).toContain('col_41');
+    expect(headers()).not.toContain('col_00');
+    expect(aligned()).toBe(true);
+    // the columns left of the drawn ones stand in as a margin of their summed widths
+    const first = names.indexOf(headers()[0]);
+    expect(parseFloat(table.style.marginLeft)).toBeGreaterThan(0);
+    expect(parseFloat($('.table-extent')!.style.width)).toBeGreaterThan(parseFloat(table.style.marginLeft) + 1024);
+    const before = widthOf();
+    expect(parseFloat(before.col_41)).toBeGreaterThan(parseFloat(before.col_40));
+
+    // the search drops the row of the long text; the widths stay those of every held row
+    viewer.setSearchText('r3c');
+    flushSync();
+    expect($$('tbody tr.data-row').length).toBe(1);
+    expect(widthOf()).toEqual(before);
+    expect(first).toBe(names.indexOf(headers()[0]));
+  });
+
   it('is absent without columns', async () => {
     const { viewer } = await open();
     viewer.clearAllColumns();

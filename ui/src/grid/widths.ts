@@ -41,7 +41,7 @@ function canvasWidth(font: string): ((text: string) => number) | null {
 }
 
 /** Sums character advances; falls back to a flat advance where nothing can measure (no canvas). */
-function advances(measure: ((text: string) => number) | null, flat: number): TextWidth {
+export function advances(measure: ((text: string) => number) | null, flat: number): TextWidth {
   if (!measure) return (text, limit) => Math.min(text.length * flat, limit + 1);
   const ascii = new Float64Array(128);
   for (let c = 32; c < 127; c++) ascii[c] = measure(String.fromCharCode(c));

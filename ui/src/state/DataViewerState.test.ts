@@ -272,6 +272,56 @@ describe('search over the rows on hand', () => {
     expect(s.filteredData.rows).toEqual([]);
   });
 
+  it.each([
+    ['bc', []],
+    ['b\u0000c', []],
+    ['a\u0000b', [1]],
+    ['cd', [0]],
+  ])('%j matches inside one cell, never across two', async (text, kept) => {
+    const rows = [
+      ['ab', 'cd'],
+      ['a\u0000b', 'x'],
+    ];
+    const { invoke } = loadedBackend({ get_parquet_preview: () => preview(['p', 'q'], rows) });
+    const s = new DataViewerState(invoke);
+    await s.selectFile('/a.parquet');
+    s.setSearchText(text as string);
+    expect(s.filteredData.rows).toEqual((kept as number[]).map((i) => rows[i]));
+  });
+
+  it('searches each new page and a query result by their own cells', async () => {
+    const pages = [
+      [['Oslo'], ['Bergen']],
+      [['Tromsø'], ['Oslofjord']],
+    ];
+    const { invoke } = loadedBackend({
+      get_parquet_info: () => info(['city'], 4),
+      get_parquet_preview: (a) => preview(['city'], pages[(a.offset as number) / 2], 4),
+      run_query: () => ({ columns: ['city'], rows: [['OSLO'], ['Lima']], row_count: 2 }),
+    });
+    const s = new DataViewerState(invoke);
+    s.rowsPerPage = 2;
+    await s.selectFile('/a.parquet');
+    s.setSearchText('oslo');
+    expect(s.filteredData.rows).toEqual([['Oslo']]);
+    await s.goToPage(1);
+    expect(s.filteredData.rows).toEqual([['Oslofjord']]);
+    await s.executeQuery();
+    expect(s.filteredData.rows).toEqual([['OSLO']]);
+    // what the grid sizes its columns by: the whole result, unsearched
+    expect(s.heldData.rows).toEqual([['OSLO'], ['Lima']]);
+  });
+
+  it('holds every column and row of the page apart from visibility and search', async () => {
+    const { invoke } = loadedBackend();
+    const s = new DataViewerState(invoke);
+    await s.selectFile('/a.parquet');
+    s.toggleColumn('name');
+    s.setSearchText('bob');
+    expect(s.filteredData).toEqual({ columns: ['id', 'city'], rows: [] });
+    expect(s.heldData).toEqual({ columns: COLS, rows: ROWS });
+  });
+
   it('lower-cases without the locale (dotted capital I)', async () => {
     const { invoke } = loadedBackend({
       get_parquet_preview: () => preview(['w'], [['İstanbul'], ['istanbul']]),
