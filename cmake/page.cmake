@@ -37,9 +37,9 @@ add_custom_command(
   VERBATIM)
 
 # The table is a target of its own, linked only by what serves the page (the
-# program and the tests of the table). The backend's tests link lumvale_no_page
-# instead, the fuzzers and the benchmarks need neither: none of them runs npm
-# or Vite.
+# program and the tests of the table). The backend's tests and the fuzzers
+# link lumvale_no_page instead, the benchmarks need neither: none of them runs
+# npm or Vite.
 # Object libraries, so that either one resolves the configuration's reference
 # wherever it stands on the link line.
 add_library(lumvale_page OBJECT ${LUMVALE_PAGE_TABLE})
