@@ -124,8 +124,12 @@ TEST(Loading, AFailedLoadKeepsThePreviousFile) {
 
   auto r = state.ensure_file_loaded(bad);
   ASSERT_FALSE(r);
-  // DuckDB's message about a broken file names the file, so it reads as not found.
-  EXPECT_EQ(r.error().message, "File not found: " + bad);
+  // DuckDB's message names the file; the file is there, so it is its contents.
+  EXPECT_TRUE(r.error().message.starts_with("Invalid file format: Invalid Input Error: Footer length error in file '" +
+                                            bad + "'"))
+      << r.error().message;
+  EXPECT_EQ(r.error().user_message,
+            "This file doesn't appear to be a valid Parquet file. Please select a different file.");
   EXPECT_EQ(state.current_file(), good);
   EXPECT_EQ(count_rows(state, good), 5);
 }
@@ -215,15 +219,19 @@ struct ClassifyCase {
 
 class LoadFailureClassification : public ::testing::TestWithParam<ClassifyCase> {};
 
-TEST_P(LoadFailureClassification, BySubstringsInOrder) {
-  EXPECT_EQ(classify_load_failure("/p.parquet", GetParam().db_message).message, GetParam().message);
+// The file is still there: its name in the message is no sign of its absence.
+TEST_P(LoadFailureClassification, OfAFileStillThereBySubstrings) {
+  TempDir dir;
+  const std::string path = dir.file("p.parquet");
+  test::write_bytes(path, "not parquet");
+  EXPECT_EQ(classify_load_failure(path, GetParam().db_message).message, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadFailureClassification,
-    ::testing::Values(ClassifyCase{"IO Error: FILE is broken", "File not found: /p.parquet"},
-                      ClassifyCase{"Something NOT FOUND", "File not found: /p.parquet"},
-                      ClassifyCase{"No Such thing", "File not found: /p.parquet"},
+    ::testing::Values(ClassifyCase{"IO Error: FILE is broken", "Invalid file format: IO Error: FILE is broken"},
+                      ClassifyCase{"Something NOT FOUND", "Invalid file format: Something NOT FOUND"},
+                      ClassifyCase{"No Such thing", "Invalid file format: No Such thing"},
                       ClassifyCase{"bad Parquet magic", "Invalid file format: bad Parquet magic"},
                       ClassifyCase{"Unknown FORMAT", "Invalid file format: Unknown FORMAT"},
                       ClassifyCase{"INVALID footer", "Invalid file format: INVALID footer"},
@@ -231,6 +239,21 @@ INSTANTIATE_TEST_SUITE_P(
                       // the full lower-case mapping: the Kelvin sign folds to k, İ to i̇
                       ClassifyCase{"\u0130NVALID", "Database error: \u0130NVALID"},
                       ClassifyCase{"FİLE", "Database error: FİLE"}), test::IndexName{});
+
+// Gone or replaced between the path checks and the load: the checks, asked
+// again, say what the path is now, whatever DuckDB said.
+TEST(LoadFailureClassification, OfAPathThatChangedIsWhatThePathIsNow) {
+  TempDir dir;
+  const std::string gone = dir.file("gone.parquet");
+  for (const std::string db_message : {"Invalid Input Error: No magic bytes found at end of file", "out of memory"}) {
+    auto e = classify_load_failure(gone, db_message);
+    EXPECT_EQ(e.message, "File not found: " + gone);
+    EXPECT_EQ(e.user_message, "The selected file could not be found. Please check if the file exists and try again.");
+  }
+  const std::string now_a_dir = dir.file("dir.parquet");
+  fs::create_directory(now_a_dir);
+  EXPECT_EQ(classify_load_failure(now_a_dir, "IO Error: Could not read from file").message, "Not a file: " + now_a_dir);
+}
 
 }  // namespace
 }  // namespace lumvale

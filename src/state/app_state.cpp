@@ -59,10 +59,15 @@ std::string parquet_scan_literal(std::string_view path) {
 }
 
 AppError classify_load_failure(std::string_view path, std::string_view message) {
+  // The path passed its checks just before the load. Asked again, they tell a
+  // file that went away meanwhile from one that is there but unreadable; a
+  // message naming "the file" says neither, as DuckDB names it either way.
+  if (auto again = check_path(std::string(path)); !again) return std::move(again).error();
   const std::string lower = unicode::to_lower(message);
   const auto has = [&](std::string_view needle) { return lower.find(needle) != std::string::npos; };
-  if (has("file") || has("not found") || has("no such")) return file_not_found(path);
-  if (has("parquet") || has("format") || has("invalid")) return invalid_format(message);
+  for (std::string_view needle : {"file", "not found", "no such", "parquet", "format", "invalid"}) {
+    if (has(needle)) return invalid_format(message);
+  }
   return database_error(message);
 }
 

@@ -56,7 +56,8 @@ struct LoadedFile {
 // expands globs and a leading `~`, so those are neutralised first.
 std::string parquet_scan_literal(std::string_view path);
 
-// Sorts a failed CREATE VIEW into the error the user sees.
+// Sorts a failed CREATE VIEW of the file at `path` into the error the user
+// sees: the path is looked at again, then the message is read.
 AppError classify_load_failure(std::string_view path, std::string_view message);
 
 class AppState {

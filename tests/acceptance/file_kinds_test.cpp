@@ -152,10 +152,14 @@ TEST(FileKinds, TenThousandColumns) {
 struct Broken {
   std::string name;
   std::string user_message;
+  std::string logged;  // how each of the failed commands' "[ERROR] " lines begins
 };
 
-const std::string kNotFoundSentence =
-    "The selected file could not be found. Please check if the file exists and try again.";
+// The file is there, so a load that fails is about its contents, whatever
+// DuckDB's message says about "the file".
+const std::string kInvalidSentence =
+    "This file doesn't appear to be a valid Parquet file. Please select a different file.";
+const std::string kInvalidLogged = "[ERROR] Invalid file format: Invalid ";
 
 class BrokenFiles : public ::testing::TestWithParam<Broken> {};
 
@@ -198,18 +202,22 @@ TEST_P(BrokenFiles, FailWithTheirSentenceAndLeaveTheProgramUsable) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   // One "[ERROR] " line for each of the four failed commands, whatever their length.
   std::size_t lines = 0;
-  for (std::size_t at = err.find("[ERROR] "); at != std::string::npos; at = err.find("[ERROR] ", at + 1)) ++lines;
+  for (std::size_t at = err.find("[ERROR] "); at != std::string::npos; at = err.find("[ERROR] ", at + 1)) {
+    EXPECT_EQ(err.compare(at, GetParam().logged.size(), GetParam().logged), 0) << err.substr(at, 200);
+    ++lines;
+  }
   EXPECT_EQ(lines, 4u) << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenFiles,
-    ::testing::Values(Broken{"truncated.parquet", kNotFoundSentence}, Broken{"zero.parquet", kNotFoundSentence},
-                      Broken{"bad_tail_magic.parquet", kNotFoundSentence},
-                      Broken{"damaged_footer.parquet",
-                             "This file doesn't appear to be a valid Parquet file. Please select a different file."},
-                      Broken{"text.pq", kNotFoundSentence},
-                      Broken{"dir.parquet", "The selected path is not a file. Please select a Parquet file."}),
+    ::testing::Values(Broken{"truncated.parquet", kInvalidSentence, kInvalidLogged},
+                      Broken{"zero.parquet", kInvalidSentence, kInvalidLogged},
+                      Broken{"bad_tail_magic.parquet", kInvalidSentence, kInvalidLogged},
+                      Broken{"damaged_footer.parquet", kInvalidSentence, kInvalidLogged},
+                      Broken{"text.pq", kInvalidSentence, kInvalidLogged},
+                      Broken{"dir.parquet", "The selected path is not a file. Please select a Parquet file.",
+                             "[ERROR] Not a file: "}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

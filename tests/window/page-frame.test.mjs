@@ -16,9 +16,8 @@ const maximized = async (win) => {
   return state.includes('_NET_WM_STATE_MAXIMIZED_VERT') && state.includes('_NET_WM_STATE_MAXIMIZED_HORZ');
 };
 
-// The backend reports a file whose contents it cannot read as not found: the
-// reader's message names the file.
-const UNREADABLE = 'The selected file could not be found. Please check if the file exists and try again.';
+// A file that is there but whose contents do not read as Parquet.
+const UNREADABLE = "This file doesn't appear to be a valid Parquet file. Please select a different file.";
 
 describe('opening a file', () => {
   let desk;
