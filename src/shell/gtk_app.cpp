@@ -5,7 +5,6 @@
 #include <libsoup/soup.h>
 
 #include <csignal>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
