@@ -309,6 +309,11 @@ describe('data card', () => {
     const striped = $$('tbody tr.data-row').map((tr) => tr.classList.contains('striped'));
     const odd = drawn().map((c) => Number(c.slice(1)) % 2 === 1);
     expect(striped).toEqual(odd);
+
+    // a search that leaves fewer rows than the scroll position reaches still shows them
+    viewer.setSearchText('c499');
+    flushSync();
+    expect(drawn()).toEqual(['c499', ...Array.from({ length: 10 }, (_, i) => `c499${i}`)]);
   });
 
   it('draws only the columns in view, each as wide on every row and after a search', async () => {
