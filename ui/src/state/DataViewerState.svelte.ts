@@ -1,4 +1,5 @@
 import { invoke as bridgeInvoke, type Invoke } from '../lib/bridge';
+import { searchRows } from './search';
 import type {
   ColumnStatistics,
   ColumnVisibility,
@@ -6,7 +7,6 @@ import type {
   ParquetInfo,
   PreviewResult,
   QueryResult,
-  Row,
 } from './types';
 
 export const DEFAULT_SQL = 'SELECT * FROM parquet_table LIMIT 100';
@@ -25,30 +25,6 @@ function visibilityOf(names: readonly string[], visible: boolean): ColumnVisibil
   const map: ColumnVisibility = Object.create(null);
   for (const name of names) map[name] = visible;
   return map;
-}
-
-// A search keystroke on a wide page would otherwise lower-case every held cell
-// again (a million of them on 100 rows of 10,000 columns). Each row's cells
-// are lower-cased once per set of rows and kept joined by a NUL: a search text
-// without a NUL can only match inside one cell, never across the separator.
-const SEP = '\u0000';
-const loweredRows = new WeakMap<readonly Row[], string[]>();
-
-function lowered(rows: readonly Row[]): string[] {
-  let out = loweredRows.get(rows);
-  if (!out) {
-    out = rows.map((row) => row.map((cell) => String(cell).toLowerCase()).join(SEP));
-    loweredRows.set(rows, out);
-  }
-  return out;
-}
-
-function searchRows(rows: readonly Row[], needle: string): Row[] {
-  if (needle.includes(SEP)) {
-    return rows.filter((row) => row.some((cell) => String(cell).toLowerCase().includes(needle)));
-  }
-  const texts = lowered(rows);
-  return rows.filter((_, i) => texts[i].includes(needle));
 }
 
 /**
