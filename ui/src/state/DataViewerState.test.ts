@@ -277,10 +277,14 @@ describe('search over the rows on hand', () => {
     ['b\u0000c', []],
     ['a\u0000b', [1]],
     ['cd', [0]],
+    // a capital sigma at the end of a cell is a final sigma, as in the cell alone
+    ['ος', [2]],
+    ['οσ', []],
   ])('%j matches inside one cell, never across two', async (text, kept) => {
     const rows = [
       ['ab', 'cd'],
       ['a\u0000b', 'x'],
+      ['ΟΔΟΣ', 'ΑΒ'],
     ];
     const { invoke } = loadedBackend({ get_parquet_preview: () => preview(['p', 'q'], rows) });
     const s = new DataViewerState(invoke);
