@@ -103,6 +103,8 @@ function scenario(label: string, rowCount: number, columnCount: number, runs: nu
     ['sort toggle, text column', () => grid(data, someFilter, toggleSort(sorted, textCol))],
     ['sort toggle, mixed column', () => grid(data, someFilter, { column: 'col_4', direction: 'asc' })],
     ['value list of a column', () => distinctValues(data, textCol)],
+    // Nearly every cell of a random number column is a text of its own.
+    ['value list, number column', () => distinctValues(data, numCol)],
   ];
 
   console.log(`\n${label}: ${rowCount.toLocaleString('en')} rows x ${columnCount} columns, ${runs} runs`);
