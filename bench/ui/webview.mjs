@@ -423,17 +423,24 @@ async function filterSteps(app, desk, section, base, col) {
   report(section, 'clear the filters (Clear All)', clears, base);
 }
 
-// The header menu's value list of a column: right click, "Select Values...".
+// The header menu of a column (a real right click), then its value list
+// ("Select Values...").
 async function valueList(app, desk, section, base, col) {
+  const menus = [];
   const opens = [];
   for (let i = 0; i < RUNS; i++) {
-    await rightClick(desk, app, await headerCell(app, col));
-    await app.waitForElement('.header-context-menu');
+    const th = await headerCell(app, col);
+    menus.push(
+      await timed(app, 'contextmenu', () => rightClick(desk, app, th), {
+        until: `() => document.querySelector('.header-context-menu')`,
+      }),
+    );
     const entry = await byText(app, '.header-context-menu .context-menu-item', '☰Select Values...');
     opens.push(await timed(app, 'click', () => app.click(entry), { until: `() => document.querySelector('.distinct-value-item')` }));
     await app.click(await app.find('.data-header-left'));
     await waitFor('the menu to close', async () => !(await app.execute('return document.querySelector(".header-context-menu")')));
   }
+  report(section, `header menu: open on ${col} (right click)`, menus, base);
   report(section, `header menu: value list of ${col}`, opens, base);
 }
 
@@ -506,6 +513,7 @@ async function wideSection(desk, file) {
   await app.execute(PROBE);
   await searchKeys(app, '.search-input', section, 'search keystroke (type "7" / delete it)', base);
   await sortClicks(app, section, 'c0', base);
+  await valueList(app, desk, section, base, 'c1');
   const notches = await repeat(RUNS, () => scrolled(app, '.data-card .table-wrapper', NOTCH, 0, true));
   report(section, `horizontal scroll, a small step (${NOTCH} px)`, notches, base);
   const steps = await repeat(RUNS, () => scrolled(app, '.data-card .table-wrapper', 1, 0));
