@@ -93,6 +93,17 @@ describe('a panel of 10,000 columns', () => {
     expect(item('c5002')!.classList.contains('selected')).toBe(true);
   });
 
+  it('opens again at the top of the list after it was closed scrolled down', async () => {
+    const viewer = await open(wide(10_000));
+    scrollTo(6000 * 40);
+    viewer.setShowColumnPanel(false);
+    flushSync();
+    viewer.setShowColumnPanel(true);
+    flushSync();
+    expect(content().scrollTop).toBe(0);
+    expect(listed()[0]).toBe('c0');
+  });
+
   it('keeps the element of an item that stays in view, so a focused box stays on its column', async () => {
     await open(wide(10_000));
     scrollTo(100 * 40);
