@@ -139,6 +139,50 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SELECT * FROM parquet_table WHERE", ""}),
     test::IndexName{});
 
+std::string times(std::size_t n, const std::string& unit) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += unit;
+  return s;
+}
+
+const std::string kRun = "Too many operators or comment markers in a row";
+
+// Runs of operator characters cost DuckDB's scanner the square or the cube of
+// their length when they hold many tokens: those are refused before DuckDB
+// sees them, wherever its scanner reads them as code or as a block comment,
+// and left alone where they are the content of a string, a name or a comment.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ParseCheck,
+    ::testing::Values(
+        ParseCase{"SELECT 1 " + times(20000, "/*"), kRun},
+        ParseCase{"SELECT 1 " + times(8000, "*/"), kRun},
+        ParseCase{"SELECT 1 " + times(2000, "+") + " 1", kRun},
+        ParseCase{"SELECT 1 " + times(17, "+") + " 1", kRun},
+        ParseCase{"SELECT 1 " + times(16, "+") + " 1", ""},
+        ParseCase{"SELECT 1 " + times(40, "-+") + " 1", kRun},
+        ParseCase{"SELECT 1 " + times(40, "**/") + " 1", kRun},
+        ParseCase{"SELECT 1 /* " + times(40, "/*") + " */", kRun},
+        ParseCase{"SELECT 1 /* note */ " + times(40, "=+") + "1", ""},
+        // Content, or one token however long.
+        ParseCase{"SELECT 1 /" + times(200, "*") + "/", ""},
+        ParseCase{"SELECT 1 /* " + times(200, "+") + " */", ""},
+        ParseCase{"SELECT 1 -- " + times(200, "/*") + "\nFROM t", ""},
+        ParseCase{"SELECT '" + times(200, "/*") + "'", ""},
+        ParseCase{"SELECT 'it''s " + times(200, "+") + "'", ""},
+        ParseCase{"SELECT \"" + times(200, "+") + "\"", ""},
+        ParseCase{"SELECT $$" + times(200, "+") + "$$, $q$ $x$ " + times(200, "+") + " $q$", ""},
+        ParseCase{"SELECT 1 " + times(200, "=") + " 1", ""},
+        // Backslashes escape only in an E string, which a string after a line
+        // break continues; "$" before E'...' stands alone.
+        ParseCase{"SELECT E'\\'" + times(200, "+") + "'", ""},
+        ParseCase{"SELECT 1e'\\'" + times(200, "+") + "'", ""},
+        ParseCase{"SELECT $e'\\'" + times(200, "+") + "'", ""},
+        ParseCase{"SELECT E'a' -- x\n'\\'" + times(200, "+") + "'", ""},
+        ParseCase{"SELECT 'a\\' " + times(200, "+") + " 1", kRun},
+        ParseCase{"SELECT xe'\\' " + times(200, "+") + " 1", kRun},
+        ParseCase{"SELECT 1 <> -1, 2 *-1, [1] @> [1], a->>'k', 1 /* a */ + /* b */ 2 FROM t", ""}),
+    test::IndexName{});
+
 TEST(StatementText, TrimsWhiteSpaceThenEveryTrailingSemicolon) {
   EXPECT_EQ(statement_text("\u3000 SELECT 1;; \n"), "SELECT 1");
   EXPECT_EQ(statement_text("SELECT 1 ;"), "SELECT 1 ");

@@ -23,8 +23,9 @@ std::string_view statement_text(std::string_view sql);
 // Refuses what slips past the textual guard: a NUL (the C API would run the
 // text cut short), more than one statement, anything but a SELECT, and calls
 // of functions that write files, change the session or run SQL of their own.
-// DuckDB parses the statement without running it. A syntax error is let
-// through, so that running it reports DuckDB's own message.
+// DuckDB parses the statement without running it, unless a run of operator
+// characters holds so many tokens that its parse would take minutes. A syntax
+// error is let through, so that running it reports DuckDB's own message.
 AppResult<Unit> check_read_only_statement(std::string_view sql);
 
 }  // namespace lumvale
