@@ -130,14 +130,17 @@ TEST_P(StatisticsFallBack, LeavesOnlyTheFailingFiguresEmpty) {
   Backend backend;
   auto& state = *backend.registry.find<AppState>();
   const std::string quoted = quote_identifier(GetParam().column);
-  for (const std::string relation : {std::string("parquet_table"), "parquet_scan('" + parquet_scan_literal(path) + "')"}) {
+  for (const std::string& relation :
+       {std::string("parquet_table"), "parquet_scan('" + parquet_scan_literal(path) + "')"}) {
     auto combined = state.with_connection(path, [&](const db::InMemoryDatabase& database) {
       return FirstRow::of(database, combined_statistics_sql(quoted, relation, true));
     });
     ASSERT_FALSE(combined) << "the case must fail as one statement over " << relation;
   }
   for (const bool described : {false, true}) {
-    if (described) ASSERT_TRUE(backend.call("get_parquet_info", stats_args(path, ""))->ok);
+    if (described) {
+      ASSERT_TRUE(backend.call("get_parquet_info", stats_args(path, ""))->ok);
+    }
     ::testing::internal::CaptureStderr();
     auto a = backend.call("get_column_statistics", stats_args(path, GetParam().column));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

@@ -353,6 +353,14 @@ db::DbResult<FirstRow> FirstRow::of(const db::InMemoryDatabase& database, const 
   auto chunk = stream.value().next();
   if (!chunk) return unexpected(chunk.error());
   if (!chunk.value()) return unexpected(db::Error{"the statement returned no row"});
+  // A query read only in part stays open in DuckDB, with everything it
+  // built, until the next one starts: for an aggregate over a big file that
+  // is hundreds of megabytes held between commands. Reading on to the end
+  // closes it; the chunk taken is ours.
+  while (true) {
+    auto more = stream.value().next();
+    if (!more || !more.value()) break;
+  }
   return FirstRow(std::move(stream).value(), std::move(chunk).value());
 }
 

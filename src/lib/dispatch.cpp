@@ -105,6 +105,13 @@ bool run_command(shell::Invoke& call) {
 }  // namespace
 
 void hand_back_memory() noexcept {
+  // glibc raises its trim threshold each time a big block is freed, up to
+  // 64 MB an arena; past that the arenas of DuckDB's worker threads keep
+  // their peak for good, and malloc_trim does not shrink them. A fixed
+  // threshold (which also ends the raising) lets them give it back. Set at
+  // the first boundary, before any big command.
+  static const bool fixed_threshold = mallopt(M_TRIM_THRESHOLD, 1 << 20) == 1;
+  (void)fixed_threshold;
   duckdb::Allocator::FlushAll();
   malloc_trim(0);
 }
