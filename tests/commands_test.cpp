@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "commands/commands.h"
@@ -227,6 +229,94 @@ TEST_F(SmallFile, AQueryCannotReadItsOwnTable) {
       << c.err;
 }
 
+// A query leaves the file's database as it found it, whether it succeeds or
+// fails: a CSV reader asked to keep its rejected rows makes tables, even one
+// that hides the file's view, and the file then reads as that table.
+struct CatalogQuery {
+  std::string sql;  // "{csv}" stands for a small text file
+  bool ok;
+};
+
+class QueriesThatMakeTables : public SmallFile, public ::testing::WithParamInterface<CatalogQuery> {};
+
+TEST_P(QueriesThatMakeTables, LeaveOnlyTheFilesView) {
+  const std::string csv = dir.file("notes.csv");
+  test::write_bytes(csv, "hello\nworld\n");
+  std::string sql = GetParam().sql;
+  for (std::size_t at; (at = sql.find("{csv}")) != std::string::npos;) sql.replace(at, 5, csv);
+
+  auto& state = *backend.registry.find<AppState>();
+  const auto contents = [&] {
+    return state.with_connection(path, [](const db::InMemoryDatabase& d) { return database_contents(d); });
+  };
+  const std::string info = call(backend, "get_parquet_info", args(path)).answer.json;
+  const auto before = contents();
+  ASSERT_TRUE(before) << before.error().message;
+  std::size_t views = 0;
+  for (const auto& entry : before.value()) views += entry.starts_with("view ") || entry.starts_with("table ");
+  EXPECT_EQ(views, 1u);
+  EXPECT_NE(std::find(before.value().begin(), before.value().end(), "view memory.main.parquet_table"),
+            before.value().end());
+
+  auto c = call(backend, "run_query", sql_args(path, sql));
+  EXPECT_EQ(c.answer.ok, GetParam().ok) << c.answer.json << c.err;
+
+  const auto after = contents();
+  ASSERT_TRUE(after) << after.error().message;
+  EXPECT_EQ(after.value(), before.value());
+  EXPECT_EQ(call(backend, "get_parquet_info", args(path)).answer.json, info);
+  EXPECT_EQ(call(backend, "get_parquet_preview", args(path, R"("limit":1,"offset":2)")).answer.json,
+            R"({"columns":["id","say \"hi\"","it's"],"rows":[["3","NULL","NULL"]],"total_rows":3})");
+}
+
+const std::string kRejects = "store_rejects=true, rejects_table='parquet_table', rejects_scan='s'";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QueriesThatMakeTables,
+    ::testing::Values(
+        CatalogQuery{"SELECT * FROM read_csv('{csv}', " + kRejects + ", columns={'a':'INTEGER'})", true},
+        CatalogQuery{"SELECT * FROM read_csv('{csv}', store_rejects=true)", true},
+        CatalogQuery{"SELECT * FROM read_csv_auto('{csv}', " + kRejects + ", columns={'a':'INTEGER'})", true},
+        CatalogQuery{"SELECT * FROM sniff_csv('{csv}', " + kRejects + ")", true},
+        CatalogQuery{"SELECT (SELECT count(*) FROM read_csv('{csv}', " + kRejects + ", columns={'a':'INTEGER'}))", true},
+        CatalogQuery{"SELECT * FROM parquet_table, LATERAL (SELECT * FROM read_csv('{csv}', " + kRejects +
+                         ", columns={'a':'INTEGER'})) r",
+                     true},
+        CatalogQuery{"SELECT * FROM (WITH r AS (SELECT * FROM read_csv('{csv}', " + kRejects +
+                         ", columns={'a':'INTEGER'})) SELECT * FROM r)",
+                     true},
+        // The query fails after the tables were made, while its rows are read.
+        CatalogQuery{"SELECT error(a) FROM read_csv('{csv}', " + kRejects + ", columns={'a':'VARCHAR'})", false},
+        // The rejects table takes the name the result needs.
+        CatalogQuery{"SELECT * FROM read_csv('{csv}', store_rejects=true, rejects_table='query_result')", false},
+        CatalogQuery{"SELECT * FROM read_csv('{csv}', store_rejects=true, rejects_table='x', rejects_scan='x')", false},
+        CatalogQuery{"SELECT * FROM parquet_table WHERE", false}, CatalogQuery{"SELECT 1", true}),
+    test::IndexName{});
+
+// What a rollback does not take away, a setting, goes with the database: the
+// file is loaded again into a fresh one. The guard refuses this function, so
+// it is run past the guard here.
+TEST_F(SmallFile, ASettingTheQueryChangesGoesWithTheDatabase) {
+  auto& state = *backend.registry.find<AppState>();
+  const auto contents = [&] {
+    return state.with_connection(path, [](const db::InMemoryDatabase& d) { return database_contents(d); });
+  };
+  const auto before = contents();
+  ASSERT_TRUE(before);
+  auto r = run_accepted_query(state, path, "SELECT * FROM enable_logging()");
+  ASSERT_TRUE(r) << r.error().message;
+  EXPECT_EQ(state.current_file(), path);
+  const auto after = contents();
+  ASSERT_TRUE(after);
+  std::vector<std::string> changed;
+  std::set_symmetric_difference(before.value().begin(), before.value().end(), after.value().begin(),
+                                after.value().end(), std::back_inserter(changed));
+  // Each database spills into a temporary folder of its own.
+  ASSERT_EQ(changed.size(), 2u) << ::testing::PrintToString(changed);
+  EXPECT_TRUE(changed[0].starts_with("setting temp_directory=")) << changed[0];
+  EXPECT_TRUE(changed[1].starts_with("setting temp_directory=")) << changed[1];
+}
+
 struct RefusedQuery {
   std::string sql;
   std::string reason;
@@ -255,7 +345,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedQuery{"SELECT * FROM enable_logging(storage_path = '{dir}/logs')",
                                    "Function 'enable_logging' is not allowed"},
                       RefusedQuery{"SELECT * FROM query('SELECT * FROM parquet_table')", "Function 'query' is not allowed"},
-                      RefusedQuery{std::string("SELECT 1\0 + 1", 12), "Query cannot contain a NUL character"}),
+                      RefusedQuery{std::string("SELECT 1\0 + 1", 12), "Query cannot contain a NUL character"},
+                      // DuckDB alone would take seconds over it, for the check and again for the run.
+                      RefusedQuery{"SELECT 1 " + [] {
+                        std::string s;
+                        for (int i = 0; i < 20000; ++i) s += "/*";
+                        return s;
+                      }(),
+                                   "Too many operators or comment markers in a row"}),
     test::IndexName{});
 
 TEST_F(SmallFile, ASyntaxErrorOnAMissingPathIsTheMissingFile) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "models/records.h"
 #include "state/app_state.h"
@@ -25,8 +26,18 @@ Expected<ColumnStatistics, std::string> get_column_statistics(AppState& state, c
 db::DbResult<ParquetInfo> parquet_info_body(const db::InMemoryDatabase& database);
 db::DbResult<PreviewResult> parquet_preview_body(const db::InMemoryDatabase& database, std::uint64_t limit,
                                                  std::uint64_t offset);
-// `sql` as the page sent it, already passed by the guard.
-db::DbResult<QueryResult> execute_sql_query(const db::InMemoryDatabase& database, const std::string& sql);
+// `sql` as the page sent it, already passed by the guard, in a transaction
+// that is rolled back whatever happens: every catalog entry the statement
+// made (a CSV reader's rejects tables, say) goes with it. `rolled_back` says
+// whether the rollback took place.
+db::DbResult<QueryResult> execute_sql_query(const db::InMemoryDatabase& database, const std::string& sql,
+                                            bool& rolled_back);
+// Runs a query the guard accepted and leaves the file's database as it found
+// it: what the rollback does not take away is found by comparing
+// `database_contents` before and after, and then the file is loaded again.
+AppResult<QueryResult> run_accepted_query(AppState& state, const std::string& path, const std::string& sql);
+// Everything a database holds besides its data, sorted, one text an entry.
+db::DbResult<std::vector<std::string>> database_contents(const db::InMemoryDatabase& database);
 // The description and row count of `file`, from its summary slot while the
 // file on disk is the one they were computed for; computed and stored again
 // otherwise. The pointer lives as long as the slot is not refilled.
