@@ -117,6 +117,24 @@ export function columnWidths(
   return widths;
 }
 
+const widthsByRows = new WeakMap<object, { columns: readonly string[]; fonts: Fonts; widths: Float64Array }>();
+
+/**
+ * `columnWidths`, kept per set of rows: the grid is built anew when it comes
+ * back (after every column was hidden, say) and need not measure again.
+ */
+export function heldColumnWidths(
+  columns: readonly string[],
+  rows: readonly (readonly unknown[])[],
+  fonts: Fonts,
+): Float64Array {
+  const kept = widthsByRows.get(rows);
+  if (kept && kept.columns === columns && kept.fonts === fonts) return kept.widths;
+  const widths = columnWidths(columns, rows, fonts);
+  widthsByRows.set(rows, { columns, fonts, widths });
+  return widths;
+}
+
 /** Start of each column and, last, the whole width: `offsets[i]` is where column i begins. */
 export function columnOffsets(widths: ArrayLike<number>): Float64Array {
   const offsets = new Float64Array(widths.length + 1);
