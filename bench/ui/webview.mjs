@@ -540,6 +540,16 @@ async function panelSection(desk, file) {
     timed(app, 'change', async () => app.click(await app.find('.sidebar .column-item input[type="checkbox"]'))),
   );
   report(section, 'toggle the first column (checkbox)', toggles, base);
+  const clears = [];
+  const selects = [];
+  for (let i = 0; i < RUNS; i++) {
+    const clear = await byText(app, '.sidebar-actions .btn', 'Clear All');
+    clears.push(await timed(app, 'click', () => app.click(clear), { until: `() => !document.querySelector('.data-card')` }));
+    const all = await byText(app, '.sidebar-actions .btn', 'Select All');
+    selects.push(await timed(app, 'click', () => app.click(all), { until: UNTIL.grid }));
+  }
+  report(section, 'Clear All (the grid goes)', clears, base);
+  report(section, 'Select All (the grid comes back)', selects, base);
   const steps = await repeat(RUNS, () => scrolled(app, '.sidebar-content', 0, 1));
   report(section, 'scroll step (one view down)', steps, base);
   await app.close();
