@@ -290,6 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The rejects table takes the name the result needs.
         CatalogQuery{"SELECT * FROM read_csv('{csv}', store_rejects=true, rejects_table='query_result')", false},
         CatalogQuery{"SELECT * FROM read_csv('{csv}', store_rejects=true, rejects_table='x', rejects_scan='x')", false},
+        // The JSON reader keeps no rejects; a variable can be read but not set.
+        CatalogQuery{"SELECT * FROM read_json('{csv}', " + kRejects + ")", false},
+        CatalogQuery{"SELECT getvariable('parquet_table')", true},
         CatalogQuery{"SELECT * FROM parquet_table WHERE", false}, CatalogQuery{"SELECT 1", true}),
     test::IndexName{});
 
