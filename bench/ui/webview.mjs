@@ -7,7 +7,8 @@
 // Sections: wide (a 200-row file of BENCH_WIDE_COLUMNS integer columns, 10,000
 // by default), panel (the column panel on a file of as many columns), page
 // (1,000 x 50 rows a page), query (a 100,000 x 10 query result). All by default.
-// LUMVALE_BUILD_DIR picks the build, as for the window tests.
+// LUMVALE_BUILD_DIR picks the build, as for the window tests; BENCH_JSON=path
+// also writes every figure to that file.
 //
 // Each step is timed from the input event that starts it (or from the backend
 // reply it waits for, or from a scripted scroll):
