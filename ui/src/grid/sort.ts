@@ -56,3 +56,25 @@ export function sortRows(
   order.sort((i, j) => sign * compareKeys(keys[i], keys[j], compareText) || i - j);
   return order.map((i) => rows[i]);
 }
+
+/**
+ * `sortRows` of all the data's rows, or null when the order of the column's
+ * cells is not total: numbers (a blank cell reads as 0) beside other texts,
+ * where a subset can sort differently from the whole (see `sortRows`). Null
+ * too without a sort column or when the data lacks it.
+ */
+export function sortedIfTotal(data: GridData, sort: SortState, compareText = collator.compare): readonly Row[] | null {
+  if (sort.column === null) return null;
+  const index = data.columns.indexOf(sort.column);
+  if (index < 0) return null;
+  let numbers = false;
+  let texts = false;
+  for (const row of data.rows) {
+    const key = keyOf(cellAt(row, index));
+    if (key.isNull) continue;
+    if (key.num) numbers = true;
+    else texts = true;
+    if (numbers && texts) return null;
+  }
+  return sortRows(data, data.rows, sort, compareText);
+}

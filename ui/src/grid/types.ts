@@ -38,6 +38,8 @@ export interface GridViewer {
   readonly filteredData: GridData;
   /** Every row and column held (before visibility and search): column widths are taken from these. */
   readonly heldData: GridData;
+  /** `filteredData` before the search; without it every search keystroke sorts what it left. */
+  readonly shownData?: GridData;
   readonly isQueryMode: boolean;
   readonly queryResult: { readonly rows: readonly Row[] } | null;
   readonly searchText: string;

@@ -71,6 +71,11 @@ export class DataViewerState {
   // does not cut every row down to its visible cells again.
   #shownData: FilteredData = $derived.by(() => this.#computeShownData());
 
+  /** `filteredData` before the search: a sort kept across search keystrokes is taken from these rows. */
+  get shownData(): FilteredData {
+    return this.#shownData;
+  }
+
   filteredData: FilteredData = $derived.by(() => {
     const { columns, rows } = this.#shownData;
     if (this.searchText.trim() === '') return this.#shownData;
