@@ -213,6 +213,43 @@ describe('data card', () => {
     expect($('.header-context-menu')!.style.bottom).toBe('50px');
   });
 
+  it('keeps a sort while the search and the filters change, ties in received order', async () => {
+    // Ties in both columns; the search and the filter each drop a part of every tie.
+    const rows = [
+      ['b', '2'], ['a', '10'], ['b', 'NULL'], ['c', '2'], ['a', '2'],
+      ['b', '10'], ['c', 'NULL'], ['a', '9'], ['b', '9'], ['c', '10'],
+    ];
+    const { viewer } = await open(rows);
+    const shown = () => $$('tbody tr.data-row').map((tr) => `${text(tr.children[0])}${text(tr.children[1])}`);
+    await viewer.executeQuery();
+    flushSync();
+    click(header('weight'));
+    click(header('weight'));
+    expect(shown()).toEqual(['bNULL', 'cNULL', 'a10', 'b10', 'c10', 'a9', 'b9', 'b2', 'c2', 'a2']);
+    type($<HTMLInputElement>('.search-input')!, 'b');
+    expect(shown()).toEqual(['bNULL', 'b10', 'b9', 'b2']);
+    type($<HTMLInputElement>('.search-input')!, '1');
+    expect(shown()).toEqual(['a10', 'b10', 'c10']);
+    rightClick(header('city'));
+    click(menuItem('Filter: Equal to...'));
+    type($<HTMLInputElement>('.filter-input-field')!, 'c');
+    key($<HTMLInputElement>('.filter-input-field')!, 'Enter');
+    expect(shown()).toEqual(['c10']);
+    type($<HTMLInputElement>('.search-input')!, '');
+    expect(shown()).toEqual(['cNULL', 'c10', 'c2']);
+
+    // Back in the file's page, the filtered column hidden: its filter stops, the sort stays.
+    viewer.showOriginalData();
+    flushSync();
+    expect(column(1)).toEqual(['NULL', '10', '2']);
+    viewer.toggleColumn('city');
+    flushSync();
+    expect(column(0)).toEqual(['NULL', 'NULL', '10', '10', '10', '9', '9', '2', '2', '2']);
+    viewer.toggleColumn('city');
+    flushSync();
+    expect(shown()).toEqual(['cNULL', 'c10', 'c2']);
+  });
+
   it('searches, counts the matches and names the search when nothing is left', async () => {
     const { viewer } = await open();
     // The NULL cell is searched as its text.
