@@ -50,8 +50,11 @@ export function sortRows(
   if (sort.column === null) return rows;
   const index = data.columns.indexOf(sort.column);
   if (index < 0) return rows;
+  return sortedBy(rows, rows.map((row) => keyOf(cellAt(row, index))), sort, compareText);
+}
+
+function sortedBy(rows: readonly Row[], keys: Key[], sort: SortState, compareText: (x: string, y: string) => number) {
   const sign = sort.direction === 'desc' ? -1 : 1;
-  const keys = rows.map((row) => keyOf(cellAt(row, index)));
   const order = rows.map((_, i) => i);
   order.sort((i, j) => sign * compareKeys(keys[i], keys[j], compareText) || i - j);
   return order.map((i) => rows[i]);
@@ -69,12 +72,13 @@ export function sortedIfTotal(data: GridData, sort: SortState, compareText = col
   if (index < 0) return null;
   let numbers = false;
   let texts = false;
-  for (const row of data.rows) {
-    const key = keyOf(cellAt(row, index));
+  const keys = new Array<Key>(data.rows.length);
+  for (let i = 0; i < keys.length; i++) {
+    const key = (keys[i] = keyOf(cellAt(data.rows[i], index)));
     if (key.isNull) continue;
     if (key.num) numbers = true;
     else texts = true;
     if (numbers && texts) return null;
   }
-  return sortRows(data, data.rows, sort, compareText);
+  return sortedBy(data.rows, keys, sort, compareText);
 }
