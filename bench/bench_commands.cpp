@@ -18,6 +18,7 @@
 
 #include "commands/commands.h"
 #include "commands/row_reading.h"
+#include "lib/dispatch.h"
 #include "models/to_json.h"
 #include "state/app_state.h"
 #include "utils/duckdb_handles.h"
@@ -80,7 +81,8 @@ std::string wide_select() {
 
 // --- the cases ---------------------------------------------------------------
 
-enum class Kind { Info, Preview, Query, Stats };
+// PageChange: what the page asks for on Next, the schema and then the rows.
+enum class Kind { Info, Preview, PageChange, Query, Stats };
 
 struct Case {
   std::string name;
@@ -90,6 +92,7 @@ struct Case {
   std::string text;  // the SQL of a query, the column of statistics
   int reps = 5;
   bool over_limit = false;  // the reply is past kMaxRowsJsonBytes: the command must fail cleanly
+  bool fresh = false;       // each round loads the file anew, as the first call after opening it
 };
 
 std::vector<Case> cases() {
@@ -104,12 +107,15 @@ std::vector<Case> cases() {
       {"big statistics qty (INTEGER)", "big", Kind::Stats, 0, 0, "qty", 3},
       {"big statistics name (VARCHAR, ~10 M distinct)", "big", Kind::Stats, 0, 0, "name", 3},
       {"wide info", "wide", Kind::Info, 0, 0, "", 9},
+      {"wide info, first call after the load", "wide", Kind::Info, 0, 0, "", 5, false, true},
+      {"wide page change (info, then preview offset 100)", "wide", Kind::PageChange, 100, 100, "", 5},
       {"wide preview offset 0", "wide", Kind::Preview, 100, 0, "", 7},
       {"wide preview offset 100", "wide", Kind::Preview, 100, 100, "", 7},
       {"wide preview offset 139", "wide", Kind::Preview, 100, 139, "", 7},
       {"wide run_query all 239 rows", "wide", Kind::Query, 0, 0, "SELECT * FROM parquet_table", 5},
       {"wide statistics c0 (INTEGER)", "wide", Kind::Stats, 0, 0, "c0", 7},
       {"wide statistics c3 (VARCHAR)", "wide", Kind::Stats, 0, 0, "c3", 7},
+      {"wide statistics c0, first call after the load", "wide", Kind::Stats, 0, 0, "c0", 5, false, true},
   };
 }
 
@@ -156,13 +162,15 @@ std::vector<Statement> statements_of(const Case& c, const db::InMemoryDatabase& 
   const Statement describe{"DESCRIBE parquet_table", Statement::AllChunks};
   switch (c.kind) {
     case Kind::Info: return {count, describe};
-    case Kind::Preview: {
+    case Kind::Preview:
+    case Kind::PageChange: {
       auto names = read_first_texts(database, "DESCRIBE parquet_table");
       if (!names) die(names.error().message);
-      return {count, describe,
-              {"SELECT " + cast_list(*names, false) + " FROM parquet_table LIMIT " + std::to_string(c.limit) +
-                   " OFFSET " + std::to_string(c.offset),
-               Statement::AllChunks}};
+      const Statement page{"SELECT " + cast_list(*names, false) + " FROM parquet_table LIMIT " +
+                               std::to_string(c.limit) + " OFFSET " + std::to_string(c.offset),
+                           Statement::AllChunks};
+      if (c.kind == Kind::PageChange) return {count, describe, count, describe, page};
+      return {count, describe, page};
     }
     case Kind::Query: {
       if (!run_statement(database, "CREATE TEMP TABLE bench_names AS SELECT * FROM (" + c.text + ") LIMIT 0")) {
@@ -202,6 +210,47 @@ std::vector<Statement> statements_of(const Case& c, const db::InMemoryDatabase& 
   return {};
 }
 
+bool numeric_column(const db::InMemoryDatabase& database, const std::string& column) {
+  auto type = FirstRow::of(database,
+                           "SELECT data_type FROM information_schema.columns WHERE table_name = 'parquet_table' AND "
+                           "column_name = '" + quote_literal(column) + "'");
+  if (!type) die(type.error().message);
+  const auto t = type.value().text_or_null(0);
+  const auto has = [&](const char* part) { return t && *t && (**t).find(part) != std::string::npos; };
+  return has("INT") || has("FLOAT") || has("DOUBLE") || has("DECIMAL") || has("NUMERIC");
+}
+
+// The least DuckDB does for the same answer: the footer for a description,
+// the page's SELECT alone for a page, one statement for every figure. None
+// for a query.
+std::vector<Statement> floor_of(const Case& c, const db::InMemoryDatabase& database, const std::string& path) {
+  const std::string file = "parquet_scan('" + parquet_scan_literal(path) + "')";
+  const std::string lit = "'" + quote_literal(path) + "'";
+  switch (c.kind) {
+    case Kind::Info:
+      return {{"SELECT name, type FROM parquet_schema(" + lit + ")", Statement::AllChunks},
+              {"SELECT num_rows FROM parquet_file_metadata(" + lit + ")", Statement::AllChunks}};
+    case Kind::Preview:
+    case Kind::PageChange: return {statements_of(c, database).back()};
+    case Kind::Stats:
+      return {{combined_statistics_sql(quote_identifier(c.text), file, numeric_column(database, c.text)),
+               Statement::FirstChunk}};
+    case Kind::Query: return {};
+  }
+  return {};
+}
+
+const char* floor_name(Kind kind) {
+  switch (kind) {
+    case Kind::Info: return "the file's footer";
+    case Kind::Preview:
+    case Kind::PageChange: return "the page's SELECT alone";
+    case Kind::Stats: return "one statement, straight from the file";
+    case Kind::Query: return "";
+  }
+  return "";
+}
+
 // --- the command, as dispatch runs it, up to the reply text ------------------
 
 std::size_t run_command(const Case& c, AppState& state, const std::string& path) {
@@ -215,6 +264,14 @@ std::size_t run_command(const Case& c, AppState& state, const std::string& path)
       auto r = get_parquet_preview(state, path, c.limit, c.offset);
       if (!r) die(r.error().message);
       return to_json(std::move(r).value()).size();
+    }
+    case Kind::PageChange: {
+      auto info = get_parquet_info(state, path);
+      if (!info) die(info.error().message);
+      std::size_t n = to_json(*info).size();
+      auto r = get_parquet_preview(state, path, c.limit, c.offset);
+      if (!r) die(r.error().message);
+      return n + to_json(std::move(r).value()).size();
     }
     case Kind::Query: {
       auto r = run_query(state, path, c.text);
@@ -237,22 +294,55 @@ std::size_t run_command(const Case& c, AppState& state, const std::string& path)
 struct Baseline {
   std::unique_ptr<db::InMemoryDatabase> database;
   std::vector<Statement> statements;
+  std::vector<Statement> floor;
 };
+
+std::string view_sql(const std::string& path) {
+  return "CREATE VIEW parquet_table AS SELECT * FROM parquet_scan('" + parquet_scan_literal(path) + "')";
+}
 
 Baseline open_baseline(const Case& c, const std::string& path) {
   auto d = db::InMemoryDatabase::open();
   if (!d) die(d.error().message);
-  Baseline b{std::move(d).value(), {}};
-  if (!b.database->query("CREATE VIEW parquet_table AS SELECT * FROM parquet_scan('" + parquet_scan_literal(path) +
-                         "')")) {
-    die("view");
-  }
+  Baseline b{std::move(d).value(), {}, {}};
+  if (!b.database->query(view_sql(path))) die("view");
   b.statements = statements_of(c, *b.database);
+  b.floor = floor_of(c, *b.database, path);
   return b;
 }
 
-void run_baseline(const Baseline& b) {
+// A fresh case starts from a database of its own, as a load does.
+void run_baseline(const Baseline& b, const Case& c, const std::string& path) {
+  if (c.fresh) {
+    auto d = db::InMemoryDatabase::open();
+    if (!d) die(d.error().message);
+    if (!d.value()->query(view_sql(path))) die("view");
+    for (const auto& s : b.statements) run_plain(d.value()->connection(), s);
+    return;
+  }
   for (const auto& s : b.statements) run_plain(b.database->connection(), s);
+}
+
+void run_floor(const Baseline& b) {
+  for (const auto& s : b.floor) run_plain(b.database->connection(), s);
+}
+
+std::size_t run_command_round(const Case& c, AppState& state, const std::string& path) {
+  if (!c.fresh) return run_command(c, state, path);
+  AppState fresh;
+  return run_command(c, fresh, path);
+}
+
+long rss_kb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::atol(line + 6);
+  }
+  std::fclose(f);
+  return kb;
 }
 
 // --- a child per measurement ---------------------------------------------------
@@ -262,31 +352,54 @@ void run_baseline(const Baseline& b) {
 int child_times(const Case& c, const std::string& path, FILE* out) {
   Baseline b = open_baseline(c, path);
   AppState state;
-  run_baseline(b);
-  std::size_t reply = run_command(c, state, path);
-  std::vector<double> base, cmd;
+  // The page describes a file as it opens it, before any other command.
+  if (!get_parquet_info(state, path)) die("info");
+  run_baseline(b, c, path);
+  run_floor(b);
+  std::size_t reply = run_command_round(c, state, path);
+  std::vector<double> base, floor, cmd, hand_back;
   for (int i = 0; i < c.reps; ++i) {
     double t0 = now_ms();
-    run_baseline(b);
+    run_baseline(b, c, path);
     base.push_back(now_ms() - t0);
+    if (!b.floor.empty()) {
+      t0 = now_ms();
+      run_floor(b);
+      floor.push_back(now_ms() - t0);
+    }
     t0 = now_ms();
-    reply = run_command(c, state, path);
+    reply = run_command_round(c, state, path);
     cmd.push_back(now_ms() - t0);
+    // What dispatch does after every command, once the reply has gone.
+    t0 = now_ms();
+    hand_back_memory();
+    hand_back.push_back(now_ms() - t0);
   }
   std::sort(base.begin(), base.end());
   std::sort(cmd.begin(), cmd.end());
-  std::fprintf(out, "%f %f %f %f %zu\n", base[base.size() / 2], cmd[cmd.size() / 2], base.front(), cmd.front(), reply);
+  std::sort(floor.begin(), floor.end());
+  std::sort(hand_back.begin(), hand_back.end());
+  const double floor_median = floor.empty() ? 0 : floor[floor.size() / 2];
+  std::fprintf(out, "%f %f %f %f %zu %f %f\n", base[base.size() / 2], cmd[cmd.size() / 2], base.front(), cmd.front(),
+               reply, floor_median, hand_back[hand_back.size() / 2]);
   return 0;
 }
 
-// Memory: one side only, once, from a fresh process.
-int child_memory(const Case& c, const std::string& path, bool command) {
+// Memory: one side only, once, from a fresh process. The command's side also
+// reports its resident size with the file loaded before the command and
+// after it, once dispatch would have handed memory back.
+int child_memory(const Case& c, const std::string& path, bool command, FILE* out) {
   if (command) {
     AppState state;
+    if (!get_parquet_info(state, path)) die("info");
+    hand_back_memory();
+    const long before = rss_kb();
     run_command(c, state, path);
+    hand_back_memory();
+    std::fprintf(out, "%ld %ld\n", before, rss_kb());
   } else {
     Baseline b = open_baseline(c, path);
-    run_baseline(b);
+    run_baseline(b, c, path);
   }
   return 0;
 }
@@ -334,6 +447,7 @@ ChildResult spawn(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   std::string out_dir = LUMVALE_BENCH_OUT;
   std::string only;
+  bool floors_only = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--child" && i + 3 < argc) {
@@ -343,13 +457,14 @@ int main(int argc, char** argv) {
       const std::string path = argv[i + 3];
       FILE* out = fdopen(3, "w");
       if (!out) die("no result pipe");
-      const int rc = mode == "times" ? child_times(c, path, out) : child_memory(c, path, mode == "command");
+      const int rc = mode == "times" ? child_times(c, path, out) : child_memory(c, path, mode == "command", out);
       std::fclose(out);
       return rc;
     }
     if (a == "--out" && i + 1 < argc) out_dir = argv[++i];
     else if (a == "--only" && i + 1 < argc) only = argv[++i];
-    else die("usage: bench_commands [--out DIR] [--only TEXT]");
+    else if (a == "--floors") floors_only = true;
+    else die("usage: bench_commands [--out DIR] [--only TEXT] [--floors]");
   }
 
   fs::create_directories(out_dir);
@@ -358,12 +473,35 @@ int main(int argc, char** argv) {
   generate(big, kBigSelect);
   generate(wide, wide_select());
 
+  if (floors_only) {
+    // For the round trips through the window: the floor of each case, one
+    // line each, "<median ms>\t<case>".
+    const auto all = cases();
+    for (const auto& c : all) {
+      if ((!only.empty() && c.name.find(only) == std::string::npos)) continue;
+      Baseline b = open_baseline(c, c.file == "big" ? big : wide);
+      if (b.floor.empty()) continue;
+      run_floor(b);
+      std::vector<double> t;
+      for (int k = 0; k < c.reps; ++k) {
+        const double t0 = now_ms();
+        run_floor(b);
+        t.push_back(now_ms() - t0);
+      }
+      std::sort(t.begin(), t.end());
+      std::printf("%.1f\t%s\n", t[t.size() / 2], c.name.c_str());
+      std::fflush(stdout);
+    }
+    return 0;
+  }
+
   std::printf("cores (online): %ld\n", sysconf(_SC_NPROCESSORS_ONLN));
   std::printf("big.parquet: %.1f MB, wide.parquet: %.1f MB\n\n", fs::file_size(big) / 1e6, fs::file_size(wide) / 1e6);
   std::printf(
-      "| case | DuckDB ms | command ms | ratio | ratio of fastest | reply bytes | DuckDB peak MB | command peak MB "
-      "| extra MB | extra / reply |\n");
-  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+      "| case | DuckDB ms | command ms | ratio | ratio of fastest | floor | floor ms | ratio to floor | reply bytes "
+      "| DuckDB peak MB | command peak MB | extra MB | extra / reply | RSS before MB | RSS after MB | after / before "
+      "| hand-back ms |\n");
+  std::printf("|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   std::fflush(stdout);
 
   const auto all = cases();
@@ -373,26 +511,41 @@ int main(int argc, char** argv) {
     const std::string path = c.file == "big" ? big : wide;
     const std::string self = argv[0];
     const auto times = spawn({self, "--child", std::to_string(i), "times", path});
-    double base_ms = 0, cmd_ms = 0, base_min = 0, cmd_min = 0;
+    double base_ms = 0, cmd_ms = 0, base_min = 0, cmd_min = 0, floor_ms = 0, hand_back_ms = 0;
     std::size_t reply = 0;
-    if (std::sscanf(times.output.c_str(), "%lf %lf %lf %lf %zu", &base_ms, &cmd_ms, &base_min, &cmd_min, &reply) != 5) {
+    if (std::sscanf(times.output.c_str(), "%lf %lf %lf %lf %zu %lf %lf", &base_ms, &cmd_ms, &base_min, &cmd_min, &reply,
+                    &floor_ms, &hand_back_ms) != 7) {
       die("no times");
     }
     // DuckDB's own peak moves by tens of MB from run to run: the median of
     // several fresh processes per side.
-    std::vector<long> base_kb, cmd_kb;
+    std::vector<long> base_kb, cmd_kb, before_kb, after_kb;
     const int runs = std::min(kMemoryRuns, c.reps);
     for (int k = 0; k < runs; ++k) {
       base_kb.push_back(spawn({self, "--child", std::to_string(i), "baseline", path}).max_rss_kb);
-      cmd_kb.push_back(spawn({self, "--child", std::to_string(i), "command", path}).max_rss_kb);
+      const auto command = spawn({self, "--child", std::to_string(i), "command", path});
+      cmd_kb.push_back(command.max_rss_kb);
+      long before = 0, after = 0;
+      if (std::sscanf(command.output.c_str(), "%ld %ld", &before, &after) != 2) die("no resident sizes");
+      before_kb.push_back(before);
+      after_kb.push_back(after);
     }
     std::sort(base_kb.begin(), base_kb.end());
     std::sort(cmd_kb.begin(), cmd_kb.end());
+    std::sort(before_kb.begin(), before_kb.end());
+    std::sort(after_kb.begin(), after_kb.end());
     const long mem_base = base_kb[runs / 2], mem_cmd = cmd_kb[runs / 2];
+    const long rss_before = before_kb[runs / 2], rss_after = after_kb[runs / 2];
     const double extra = (mem_cmd - mem_base) * 1024.0;
-    std::printf("| %s | %.1f | %.1f | %.2f | %.2f | %zu | %.0f | %.0f | %+.1f | %.2f |\n", c.name.c_str(), base_ms,
-                cmd_ms, cmd_ms / base_ms, cmd_min / base_min, reply, mem_base / 1024.0, mem_cmd / 1024.0,
-                extra / 1048576.0, reply ? extra / static_cast<double>(reply) : 0.0);
+    char floor_cells[256] = " | | ";
+    if (floor_ms > 0) {
+      std::snprintf(floor_cells, sizeof floor_cells, "%s | %.1f | %.2f", floor_name(c.kind), floor_ms, cmd_ms / floor_ms);
+    }
+    std::printf("| %s | %.1f | %.1f | %.2f | %.2f | %s | %zu | %.0f | %.0f | %+.1f | %.2f | %.0f | %.0f | %.2f | %.1f |\n",
+                c.name.c_str(), base_ms, cmd_ms, cmd_ms / base_ms, cmd_min / base_min, floor_cells, reply,
+                mem_base / 1024.0, mem_cmd / 1024.0, extra / 1048576.0, reply ? extra / static_cast<double>(reply) : 0.0,
+                rss_before / 1024.0, rss_after / 1024.0, static_cast<double>(rss_after) / static_cast<double>(rss_before),
+                hand_back_ms);
     std::fflush(stdout);
   }
   return 0;
