@@ -1,6 +1,6 @@
 #pragma once
-// Reads a command's arguments from the page's payload, one key at a time, and
-// words a refusal the way the shell answers it.
+// Reads a command's arguments from the page's payload through the shared
+// reader, and words a refusal the way the page has always received it.
 
 #include <cstdint>
 #include <string>
@@ -21,14 +21,12 @@ class CommandArgs {
   Expected<std::uint64_t, std::string> unsigned_integer(std::string_view key) const;
 
  private:
-  Expected<const nlohmann::ordered_json*, std::string> lookup(std::string_view key) const;
+  template <class T, class Read>
+  Expected<T, std::string> read(std::string_view key, Read get) const;
   std::string refusal(std::string_view key, std::string_view reason) const;
 
   std::string_view command_;
   const shell::Payload& payload_;
 };
-
-// How a refusal names the JSON value it received.
-std::string describe_json_value(const nlohmann::ordered_json& v);
 
 }  // namespace lumvale

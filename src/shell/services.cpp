@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "models/arg_reader.h"
 #include "models/json_writer.h"
 #include "shell/shell_context.h"
 
@@ -17,38 +19,38 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-bool optional_bool(const Json& args, const char* key, bool fallback, bool& out) {
-  if (!args.is_object() || !args.contains(key) || args[key].is_null()) {
-    out = fallback;
-    return true;
-  }
-  if (!args[key].is_boolean()) return false;
-  out = args[key].get<bool>();
-  return true;
-}
-
 struct Filter {
   std::string name;
   std::vector<std::string> extensions;
 };
 
-bool read_filters(const Json& args, std::vector<Filter>& out) {
-  if (!args.is_object() || !args.contains("filters") || args["filters"].is_null()) return true;
-  const Json& list = args["filters"];
-  if (!list.is_array()) return false;
-  for (const Json& f : list) {
-    if (!f.is_object() || !f.contains("name") || !f["name"].is_string() || !f.contains("extensions") ||
-        !f["extensions"].is_array()) {
-      return false;
+struct DialogArgs {
+  bool multiple = false;
+  bool directory = false;
+  std::vector<Filter> filters;
+  std::optional<std::string> title;
+};
+
+args::Read<DialogArgs> read_dialog_args(const Json& json) {
+  const args::Reader reader(json);
+  DialogArgs out;
+  LUMVALE_TRY(const std::optional<bool> multiple, reader.optional_flag("multiple"));
+  LUMVALE_TRY(const std::optional<bool> directory, reader.optional_flag("directory"));
+  out.multiple = multiple.value_or(false);
+  out.directory = directory.value_or(false);
+  LUMVALE_TRY(const Json* filters, reader.optional_list("filters"));
+  if (filters) {
+    for (const Json& f : *filters) {
+      const args::Reader filter(f);
+      LUMVALE_TRY(std::string name, filter.text("name"));
+      LUMVALE_TRY(std::vector<std::string> extensions, filter.texts("extensions"));
+      out.filters.push_back({std::move(name), std::move(extensions)});
     }
-    Filter filter{f["name"].get<std::string>(), {}};
-    for (const Json& ext : f["extensions"]) {
-      if (!ext.is_string()) return false;
-      filter.extensions.push_back(ext.get<std::string>());
-    }
-    out.push_back(std::move(filter));
   }
-  return true;
+  // A title of another type is no reason to refuse the dialog: it keeps the
+  // default title instead.
+  if (auto title = reader.optional_text("title")) out.title = std::move(*title);
+  return out;
 }
 
 struct DialogCall {
@@ -59,9 +61,8 @@ struct DialogCall {
 };
 
 std::string picked_path(ShellContext& shell, GFile* file, bool directory) {
-  gchar* path = g_file_get_path(file);
+  g_autofree gchar* path = g_file_get_path(file);
   std::string out = path ? path : "";
-  g_free(path);
   if (out.empty()) return out;
   // The pick widens the scope before the page hears of it.
   if (directory) {
@@ -82,7 +83,7 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     std::string out;
     if (call->multiple) {
-      GSList* files = gtk_file_chooser_get_files(chooser);
+      g_autoslist(GFile) files = gtk_file_chooser_get_files(chooser);
       out = "[";
       for (GSList* it = files; it; it = it->next) {
         const std::string path = picked_path(*call->shell, G_FILE(it->data), call->directory);
@@ -91,11 +92,9 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
         json::write_string(out, path);
       }
       out += ']';
-      g_slist_free_full(files, g_object_unref);
     } else {
-      GFile* file = gtk_file_chooser_get_file(chooser);
+      g_autoptr(GFile) file = gtk_file_chooser_get_file(chooser);
       const std::string path = file ? picked_path(*call->shell, file, call->directory) : "";
-      if (file) g_object_unref(file);
       if (path.empty()) {
         out = "null";
       } else {
@@ -109,16 +108,14 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-void dialog_open(ShellContext& shell, const Json& args, std::shared_ptr<Reply> reply) {
-  bool multiple = false, directory = false;
-  std::vector<Filter> filters;
-  if (!optional_bool(args, "multiple", false, multiple) || !optional_bool(args, "directory", false, directory) ||
-      !read_filters(args, filters)) {
+void dialog_open(ShellContext& shell, const Json& json, std::shared_ptr<Reply> reply) {
+  auto read = read_dialog_args(json);
+  if (!read) {
     reply->reject_text("invalid arguments for the file dialog");
     return;
   }
-  std::string title = directory ? "Open Folder" : "Open File";
-  if (args.is_object() && args.contains("title") && args["title"].is_string()) title = args["title"];
+  auto& [multiple, directory, filters, chosen_title] = read.value();
+  const std::string title = chosen_title.value_or(directory ? "Open Folder" : "Open File");
 
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       title.c_str(), shell.window ? GTK_WINDOW(shell.window) : nullptr,
@@ -139,12 +136,13 @@ void dialog_open(ShellContext& shell, const Json& args, std::shared_ptr<Reply> r
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-void fs_stat(ShellContext& shell, const Json& args, Reply& reply) {
-  if (!args.is_object() || !args.contains("path") || !args["path"].is_string()) {
+void fs_stat(ShellContext& shell, const Json& json, Reply& reply) {
+  auto read = args::Reader(json).text("path");
+  if (!read) {
     reply.reject_text("invalid arguments: the path must be a string");
     return;
   }
-  const std::string& path = args["path"].get_ref<const std::string&>();
+  const std::string& path = read.value();
   if (!shell.fs_scope->allows(path)) {
     reply.reject_text("forbidden path: " + path + " was not picked in the file dialog");
     return;
@@ -187,23 +185,22 @@ void window_maximize(ShellContext& shell, Reply& reply) {
   reply.resolve("null");
 }
 
-void opener_open_url(ShellContext& shell, const Json& args, Reply& reply) {
-  if (!args.is_object() || !args.contains("url") || !args["url"].is_string()) {
+void opener_open_url(ShellContext& shell, const Json& json, Reply& reply) {
+  auto read = args::Reader(json).text("url");
+  if (!read) {
     reply.reject_text("invalid arguments: the url must be a string");
     return;
   }
-  const std::string& url = args["url"].get_ref<const std::string&>();
+  const std::string& url = read.value();
   if (!opener_allows(shell.config.permissions, url)) {
     reply.reject_text("not allowed to open " + url + ": it matches none of the allowed link patterns");
     return;
   }
   // GIO finds the system's handler and starts it directly; no shell is involved.
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   if (!gtk_show_uri_on_window(shell.window ? GTK_WINDOW(shell.window) : nullptr, url.c_str(), GDK_CURRENT_TIME,
                               &error)) {
-    std::string text = "failed to open " + url + ": " + (error ? error->message : "no handler");
-    g_clear_error(&error);
-    reply.reject_text(text);
+    reply.reject_text("failed to open " + url + ": " + (error ? error->message : "no handler"));
     return;
   }
   reply.resolve("null");

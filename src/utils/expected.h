@@ -16,8 +16,10 @@ Unexpected<std::decay_t<E>> unexpected(E&& e) {
   return {std::forward<E>(e)};
 }
 
+// A result dropped unread is an error nobody heard of; where one may truly be
+// ignored, the caller says so with a (void) cast and a reason.
 template <class T, class E>
-class Expected {
+class [[nodiscard]] Expected {
  public:
   using value_type = T;
   using error_type = E;
@@ -46,3 +48,24 @@ class Expected {
 struct Unit {};
 
 }  // namespace lumvale
+
+// Passes an error up, or declares (or assigns) `decl` from the value:
+//   LUMVALE_TRY(auto rows, read_rows(db, sql));
+// `expr` is evaluated once into a hidden local, and the value is moved out of
+// it, so move-only values work. Several statements: never the unbraced body
+// of an `if`. The enclosing function's result must take the error type.
+#define LUMVALE_TRY(decl, expr) LUMVALE_TRY_IMPL_(decl, expr, LUMVALE_TRY_NAME_(__COUNTER__))
+// Passes an error up from a step whose value is not needed.
+#define LUMVALE_TRY_VOID(expr)                                                              \
+  do {                                                                                      \
+    if (auto lumvale_try_step_ = (expr); !lumvale_try_step_) {                              \
+      return ::lumvale::unexpected(std::move(lumvale_try_step_).error());                  \
+    }                                                                                       \
+  } while (false)
+
+#define LUMVALE_TRY_NAME_(n) LUMVALE_TRY_CAT_(lumvale_try_, n)
+#define LUMVALE_TRY_CAT_(a, b) a##b
+#define LUMVALE_TRY_IMPL_(decl, expr, tmp)                          \
+  auto tmp = (expr);                                                 \
+  if (!tmp) return ::lumvale::unexpected(std::move(tmp).error());   \
+  decl = std::move(tmp).value()

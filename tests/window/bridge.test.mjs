@@ -115,6 +115,14 @@ describe('page calls', () => {
       [['plugin:event|listen', { event: 'x' }], 'Command plugin:event|listen not found'],
       [['plugin:opener|open_url', { url: 'file:///etc/passwd' }],
         'not allowed to open file:///etc/passwd: it matches none of the allowed link patterns'],
+      // the services' arguments are read before anything opens or is looked at
+      [['plugin:opener|open_url', { url: 7 }], 'invalid arguments: the url must be a string'],
+      [['plugin:opener|open_url', {}], 'invalid arguments: the url must be a string'],
+      [['plugin:fs|stat', { path: null }], 'invalid arguments: the path must be a string'],
+      [['plugin:dialog|open', { multiple: 'yes' }], 'invalid arguments for the file dialog'],
+      [['plugin:dialog|open', { filters: [{ name: 'Parquet', extensions: ['parquet', 1] }] }],
+        'invalid arguments for the file dialog'],
+      [['plugin:dialog|open', { filters: [{ extensions: ['parquet'] }] }], 'invalid arguments for the file dialog'],
     ];
     for (const [[cmd, args], expected] of cases) {
       assert.deepEqual(await app.invoke(cmd, args), { ok: false, value: expected, type: 'string', isError: false }, cmd);
