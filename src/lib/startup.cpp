@@ -49,10 +49,6 @@ void append_quoted(std::string& out, const std::string& arg) {
   out += '"';
 }
 
-bool ends_with(const std::string& s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 void write_line(std::FILE* f, const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), f);
   std::fflush(f);
@@ -92,7 +88,7 @@ std::string format_arg_list(const std::vector<std::string>& args) {
 std::optional<std::string> pending_path_from(const std::vector<std::string>& args) {
   if (args.size() < 2) return std::nullopt;
   const std::string& first = args[1];
-  if (ends_with(first, ".parquet") || ends_with(first, ".pq")) return first;
+  if (first.ends_with(".parquet") || first.ends_with(".pq")) return first;
   return std::nullopt;
 }
 

@@ -26,14 +26,11 @@ void Reply::send(const char* kind, const std::string& json) {
   answered_ = true;
   // The text goes to WebKit as it is, without a copy of our own: a query's
   // reply can be hundreds of megabytes.
-  GBytes* bytes = g_bytes_new_static(json.data(), json.size());
-  JSCValue* text = jsc_value_new_string_from_bytes(jsc_, bytes);
-  g_bytes_unref(bytes);
-  JSCValue* envelope = jsc_value_new_object(jsc_, nullptr, nullptr);
+  g_autoptr(GBytes) bytes = g_bytes_new_static(json.data(), json.size());
+  g_autoptr(JSCValue) text = jsc_value_new_string_from_bytes(jsc_, bytes);
+  g_autoptr(JSCValue) envelope = jsc_value_new_object(jsc_, nullptr, nullptr);
   jsc_value_object_set_property(envelope, kind, text);
   webkit_script_message_reply_return_value(reply_, envelope);
-  g_object_unref(envelope);
-  g_object_unref(text);
 }
 
 namespace {
@@ -80,9 +77,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
       reply->reject_text("a call must be one JSON text");
       return TRUE;
     }
-    gchar* text = jsc_value_to_string(value);
+    g_autofree gchar* text = jsc_value_to_string(value);
     auto call = read_page_call(text);
-    g_free(text);
     if (!call) {
       reply->reject_text(call.error());
       return TRUE;
@@ -109,13 +105,12 @@ void install_bridge(ShellContext& shell, WebKitUserContentManager* ucm) {
   const std::string own = std::string(kScheme) + "://" + kHost + "/*";
   const char* allow[] = {own.c_str(), nullptr};
   auto add = [&](const char* source, const char* world) {
-    WebKitUserScript* script =
+    g_autoptr(WebKitUserScript) script =
         world ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, allow, nullptr)
               : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(ucm, script);
-    webkit_user_script_unref(script);
   };
   add(scripts::kRelay, scripts::kWorld);
   if (shell.plugins.count(Plugin::Opener)) add(scripts::kLinkOpener, scripts::kWorld);

@@ -20,9 +20,8 @@ namespace {
 bool own(const char* uri) { return uri && is_own_uri(uri); }
 
 void finish_not_found(WebKitURISchemeRequest* request) {
-  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page file");
+  g_autoptr(GError) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page file");
   webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
 }
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -34,10 +33,10 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     if (!file) return finish_not_found(request);
 
     auto* body = new std::string(std::move(file->body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_autoptr(WebKitURISchemeResponse) response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     webkit_uri_scheme_response_set_content_type(response, file->content_type.c_str());
@@ -53,9 +52,6 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
     }
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
   });
 }
 
@@ -100,27 +96,28 @@ WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer data) {
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto& shell = *static_cast<ShellContext*>(data);
   guarded("automation", [&] {
-    WebKitApplicationInfo* info = webkit_application_info_new();
+    g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
     webkit_application_info_set_name(info, shell.config.product_name.c_str());
     webkit_application_info_set_version(info, static_cast<guint64>(shell.config.version.major),
                                         static_cast<guint64>(shell.config.version.minor),
                                         static_cast<guint64>(shell.config.version.patch));
     webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), &shell);
   });
 }
 
-std::string user_dir(const char* base) { return std::string(base) + "/" + "lumvale"; }
+std::string user_dir(const char* base) {
+  g_autofree gchar* path = g_build_filename(base, "lumvale", nullptr);
+  return path;
+}
 
 WebKitWebContext* make_web_context(ShellContext& shell) {
   // Kept between runs: the page keeps its theme in local storage.
   const std::string data_dir = user_dir(g_get_user_data_dir());
   const std::string cache_dir = user_dir(g_get_user_cache_dir());
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
-                                                                   "base-cache-directory", cache_dir.c_str(), nullptr);
+  g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
 
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
@@ -138,14 +135,13 @@ void open_main_window(ShellContext& shell) {
   const WindowConfig& record = shell.config.window;
   shell.web_context = make_web_context(shell);
 
-  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  g_autoptr(WebKitUserContentManager) ucm = webkit_user_content_manager_new();
   install_bridge(shell, ucm);
 
   // Whether automation drives the view is fixed when the view is made.
   shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context,
                                             "user-content-manager", ucm, "is-controlled-by-automation",
                                             shell.automation ? TRUE : FALSE, nullptr));
-  g_object_unref(ucm);
   g_signal_connect(shell.view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   g_signal_connect(shell.view, "create", G_CALLBACK(on_create), &shell);
   // The page may not close its window (window.close()); a WebDriver session
@@ -161,11 +157,10 @@ void open_main_window(ShellContext& shell) {
 
   const WindowIcon& icon = shell.config.default_window_icon;
   // The pixels are static data: the pixbuf borrows them.
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+  g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_data(icon.rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4),
                                                nullptr, nullptr);
   gtk_window_set_icon(GTK_WINDOW(window), pixbuf);
-  g_object_unref(pixbuf);
 
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), &shell);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(shell.view));

@@ -16,10 +16,6 @@ int hex_value(char c) {
   return -1;
 }
 
-bool ends_with(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 std::string_view extension_of(std::string_view path) {
   const auto slash = path.rfind('/');
   const auto dot = path.rfind('.');
@@ -139,7 +135,7 @@ std::string request_lookup_path(std::string_view request_path) {
 }
 
 std::string content_type_for(std::string_view requested_path, std::string_view content) {
-  if (ends_with(requested_path, ".svg")) return "image/svg+xml";
+  if (requested_path.ends_with(".svg")) return "image/svg+xml";
   const auto signature = type_by_signature(content);
   if (signature && *signature != "text/plain") return std::string(*signature);
   if (const auto by_ext = type_by_extension(requested_path)) return std::string(*by_ext);
