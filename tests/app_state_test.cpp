@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "state/app_state.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 
 namespace lumvale {
@@ -30,6 +31,10 @@ struct PathCase {
   std::string message;
   std::string user_message;
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+  test::print_fields(os, "name", c.name, "kind", c.kind, "message", c.message, "user_message", c.user_message);
+}
 
 class PathChecks : public ::testing::TestWithParam<PathCase> {};
 
@@ -63,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{".parquet", "file", "No file extension", kExt},
                       PathCase{"noext", "file", "No file extension", kExt},
                       PathCase{"data.", "file", "Invalid extension: ", kExt},
-                      PathCase{"a.parquet.bak", "file", "Invalid extension: bak", kExt}), test::IndexName{});
+                      PathCase{"a.parquet.bak", "file", "Invalid extension: bak", kExt}),
+    (test::NameBy<&PathCase::name, &PathCase::kind>{}));
 
 TEST(PathChecks, EmptyPathAndEmbeddedNulAreNotFound) {
   AppState state;
@@ -185,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AwkwardNames,
                          ::testing::Values("a[12].parquet", "a*.parquet", "a?.parquet", "~a.parquet", "~/a.parquet",
                                            "it's.parquet", "a''b.pq", "back\\slash.parquet", "{a,b}.parquet",
                                            "sp ace%20.parquet", "a]1[.parquet", "Grüße.parquet"),
-                         test::IndexName{});
+                         test::NameBy<>{});
 
 TEST(WithConnection, ErrorsAndThrowsBecomeDatabaseErrors) {
   TempDir dir;
@@ -217,6 +223,10 @@ struct ClassifyCase {
   std::string message;
 };
 
+void PrintTo(const ClassifyCase& c, std::ostream* os) {
+  test::print_fields(os, "db_message", c.db_message, "message", c.message);
+}
+
 class LoadFailureClassification : public ::testing::TestWithParam<ClassifyCase> {};
 
 // The file is still there: its name in the message is no sign of its absence.
@@ -238,7 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClassifyCase{"out of memory", "Database error: out of memory"},
                       // the full lower-case mapping: the Kelvin sign folds to k, İ to i̇
                       ClassifyCase{"\u0130NVALID", "Database error: \u0130NVALID"},
-                      ClassifyCase{"FİLE", "Database error: FİLE"}), test::IndexName{});
+                      ClassifyCase{"FİLE", "Database error: FİLE"}),
+    test::NameBy<&ClassifyCase::db_message>{});
 
 // Gone or replaced between the path checks and the load: the checks, asked
 // again, say what the path is now, whatever DuckDB said.

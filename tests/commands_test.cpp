@@ -8,6 +8,7 @@
 #include "commands/commands.h"
 #include "models/to_json.h"
 #include "state/app_state.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/recording_responder.h"
 
@@ -83,6 +84,10 @@ struct PageCase {
   std::string rows;
 };
 
+void PrintTo(const PageCase& c, std::ostream* os) {
+  test::print_fields(os, "limit", c.limit, "offset", c.offset, "rows", c.rows);
+}
+
 class SmallFilePages : public SmallFile, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(SmallFilePages, AskDuckDbForExactlyThePage) {
@@ -97,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(Table, SmallFilePages,
                          ::testing::Values(PageCase{"0", "0", "[]"}, PageCase{"1", "1", R"([["2","NULL",""]])"},
                                            PageCase{"5", "3", "[]"}, PageCase{"5", "9223372036854775807", "[]"},
                                            PageCase{"2", "2", R"([["3","NULL","NULL"]])"}),
-                         test::IndexName{});
+                         [](const auto& info) {
+                           return test::row_name("limit " + info.param.limit + " offset " + info.param.offset,
+                                                 info.index);
+                         });
 
 // The numbers go to DuckDB as they came; above 2^63 - 1 it refuses them.
 TEST_F(SmallFile, ALimitOrOffsetDuckDbRefusesFailsTheCommand) {
@@ -173,6 +181,8 @@ struct QueryCase {
   std::string reply;
 };
 
+void PrintTo(const QueryCase& c, std::ostream* os) { test::print_fields(os, "sql", c.sql, "reply", c.reply); }
+
 class Queries : public SmallFile, public ::testing::WithParamInterface<QueryCase> {};
 
 TEST_P(Queries, ReportTheResultAsDuckDbStoredIt) {
@@ -196,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"({"columns":["id","say \"hi\""],"rows":[],"row_count":0})"},
         QueryCase{"SELECT count(*) AS n, list(id ORDER BY id) AS ids, NULL AS nothing FROM parquet_table",
                   R"({"columns":["n","ids","nothing"],"rows":[["3","[1, 2, 3]","NULL"]],"row_count":1})"}),
-    test::IndexName{});
+    test::NameBy<&QueryCase::sql>{});
 
 TEST_F(SmallFile, OtherFilesCanBeRead) {
   const std::string other = dir.file("other.parquet");
@@ -236,6 +246,8 @@ struct CatalogQuery {
   std::string sql;  // "{csv}" stands for a small text file
   bool ok;
 };
+
+void PrintTo(const CatalogQuery& c, std::ostream* os) { test::print_fields(os, "sql", c.sql, "ok", c.ok); }
 
 class QueriesThatMakeTables : public SmallFile, public ::testing::WithParamInterface<CatalogQuery> {};
 
@@ -294,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogQuery{"SELECT * FROM read_json('{csv}', " + kRejects + ")", false},
         CatalogQuery{"SELECT getvariable('parquet_table')", true},
         CatalogQuery{"SELECT * FROM parquet_table WHERE", false}, CatalogQuery{"SELECT 1", true}),
-    test::IndexName{});
+    test::NameBy<&CatalogQuery::sql>{});
 
 // What a rollback does not take away, a setting, goes with the database: the
 // file is loaded again into a fresh one. The guard refuses this function, so
@@ -324,6 +336,8 @@ struct RefusedQuery {
   std::string sql;
   std::string reason;
 };
+
+void PrintTo(const RefusedQuery& c, std::ostream* os) { test::print_fields(os, "sql", c.sql, "reason", c.reason); }
 
 class RefusedQueries : public SmallFile, public ::testing::WithParamInterface<RefusedQuery> {};
 
@@ -356,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return s;
                       }(),
                                    "Too many operators or comment markers in a row"}),
-    test::IndexName{});
+    test::NameBy<&RefusedQuery::sql>{});
 
 TEST_F(SmallFile, ASyntaxErrorOnAMissingPathIsTheMissingFile) {
   const std::string missing = dir.file("missing.parquet");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/command_args.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/recording_responder.h"
 
@@ -14,6 +15,10 @@ struct RefusalCase {
   std::string args;  // raw JSON text as the page would send it
   std::string reply;  // the exact JSON error value
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  test::print_fields(os, "command", c.command, "args", c.args, "reply", c.reply);
+}
 
 class ArgumentRefusals : public ::testing::TestWithParam<RefusalCase> {};
 
@@ -61,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"get_parquet_preview", R"({"filePath":"/x.parquet","limit":"100","offset":0})",
                     R"("invalid args `limit` for command `get_parquet_preview`: invalid type: string \"100\", expected u64")"},
         RefusalCase{"get_parquet_preview", R"({"filePath":"/x.parquet","limit":1,"offset":18446744073709551616})",
-                    R"("invalid args `offset` for command `get_parquet_preview`: invalid type: floating point `1.8446744073709552e+19`, expected u64")"}), test::IndexName{});
+                    R"("invalid args `offset` for command `get_parquet_preview`: invalid type: floating point `1.8446744073709552e+19`, expected u64")"}),
+    (test::NameBy<&RefusalCase::command, &RefusalCase::args>{}));
 
 TEST(Dispatch, UnknownNamesAreLeftToTheShell) {
   Backend backend;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "utils/duckdb_handles.h"
 
@@ -33,6 +34,8 @@ struct AbsentCase {
   std::string extension;  // not built in, and one DuckDB would fetch on its own
 };
 
+void PrintTo(const AbsentCase& c, std::ostream* os) { test::print_fields(os, "sql", c.sql, "extension", c.extension); }
+
 class AbsentExtension : public ::testing::TestWithParam<AbsentCase> {};
 
 // Fetching would first make the version's folder in the extension directory,
@@ -59,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AbsentExtension,
                                            AbsentCase{"SELECT * FROM read_xlsx('x.xlsx')", "excel"},
                                            AbsentCase{"SELECT * FROM postgres_scan('', 'a', 'b')",
                                                       "postgres_scanner"}),
-                         test::IndexName{});
+                         test::NameBy<&AbsentCase::extension>{});
 
 }  // namespace
 }  // namespace lumvale

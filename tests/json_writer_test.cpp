@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
 #include "support/fixtures.h"
 
 #include <cmath>
@@ -22,6 +23,8 @@ struct EscapeCase {
   std::string out;
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* os) { test::print_fields(os, "in", c.in, "out", c.out); }
+
 class StringEscaping : public ::testing::TestWithParam<EscapeCase> {};
 
 TEST_P(StringEscaping, WritesMinimalEscapes) {
@@ -39,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // overlong form and an encoded surrogate each become U+FFFD
                       EscapeCase{"a\x80z", "\"a\xEF\xBF\xBDz\""}, EscapeCase{"\xE6\x97", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
                       EscapeCase{"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},
-                      EscapeCase{"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""}), test::IndexName{});
+                      EscapeCase{"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""}),
+    test::NameBy<&EscapeCase::in>{});
 
 TEST(StringEscaping, AgreesWithNlohmannOnEveryByte) {
   // Every single byte below 0x80 and every pair of well-formed text must

@@ -10,6 +10,7 @@
 #include "lib/dispatch.h"
 #include "models/json_writer.h"
 #include "shell/page_call.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/recording_responder.h"
 
@@ -38,6 +39,10 @@ struct ReadCase {
   std::string refusal;  // empty when the call is read
   std::string args;     // the arguments as read, compact
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  test::print_fields(os, "text", c.text, "refusal", c.refusal, "args", c.args);
+}
 
 class ReadPageCall : public ::testing::TestWithParam<ReadCase> {};
 
@@ -84,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{R"({"cmd":"get_current_file"} x)", kNoCommand, ""}, ReadCase{"[]", kNoCommand, ""},
         ReadCase{R"("get_current_file")", kNoCommand, ""}, ReadCase{R"({"args":{}})", kNoCommand, ""},
         ReadCase{R"({"cmd":1})", kNoCommand, ""}, ReadCase{R"({"cmd":null,"args":{}})", kNoCommand, ""}),
-    test::IndexName{});
+    test::NameBy<&ReadCase::text>{});
 
 // The entry as the window uses it: text in, one answer out.
 test::Answer enter(test::Backend& backend, const std::string& text) {
@@ -109,10 +114,15 @@ TEST(PageCallEntry, KeepsAnsweringAfterARefusedDeepCall) {
 }
 
 struct HandlerCase {
+  std::string name;
   shell::InvokeHandler handler;
   std::string reply;   // the JSON error value
   std::string stderr_text;
 };
+
+void PrintTo(const HandlerCase& c, std::ostream* os) {
+  test::print_fields(os, "name", c.name, "reply", c.reply, "stderr", c.stderr_text);
+}
 
 class AnswerCommand : public ::testing::TestWithParam<HandlerCase> {};
 
@@ -130,12 +140,13 @@ TEST_P(AnswerCommand, TheShellAnswersWhatTheHandlerDoesNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AnswerCommand,
-    ::testing::Values(HandlerCase{nullptr, R"("Command some_command not found")", ""},
-                      HandlerCase{[](shell::Invoke&) { return false; }, R"("Command some_command not found")", ""},
-                      HandlerCase{[](shell::Invoke&) -> bool { throw std::runtime_error("no memory"); },
+    ::testing::Values(HandlerCase{"no_handler", nullptr, R"("Command some_command not found")", ""},
+                      HandlerCase{"handler_declines", [](shell::Invoke&) { return false; },
+                                  R"("Command some_command not found")", ""},
+                      HandlerCase{"handler_throws", [](shell::Invoke&) -> bool { throw std::runtime_error("no memory"); },
                                   R"("the command failed inside the program")",
                                   "lumvale shell: command some_command failed: no memory\n"}),
-    test::IndexName{});
+    test::NameBy<&HandlerCase::name>{});
 
 }  // namespace
 }  // namespace lumvale

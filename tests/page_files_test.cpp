@@ -17,6 +17,7 @@
 #include "config/app_configuration.h"
 #include "config/page_hash.h"
 #include "shell/page_request.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 
 namespace lumvale {
@@ -116,6 +117,10 @@ struct RequestCase {
   std::string type;
 };
 
+void PrintTo(const RequestCase& c, std::ostream* os) {
+  test::print_fields(os, "request", c.request, "served", c.served, "type", c.type);
+}
+
 class PageRequest : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(PageRequest, ServesTheFileWithItsType) {
@@ -144,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RequestCase{"/%ff%fe", "/index.html", "text/html"},
                       RequestCase{key_ending(".js"), key_ending(".js"), "text/javascript"},
                       RequestCase{key_ending(".css"), key_ending(".css"), "text/css"}),
-    test::IndexName{});
+    test::NameBy<&RequestCase::request>{});
 
 TEST(PageTable, GetTakesOnlyExactKeys) {
   EXPECT_TRUE(kPage.get("/index.html"));
@@ -158,6 +163,8 @@ struct DecodeCase {
   std::string in, out;
 };
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { test::print_fields(os, "in", c.in, "out", c.out); }
+
 class PercentDecode : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(PercentDecode, DecodesWhatItCan) {
@@ -170,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PercentDecode,
                                            DecodeCase{"/%", "/%"}, DecodeCase{"/%c3%a9", "/\u00e9"},
                                            // bytes that are not UTF-8
                                            DecodeCase{"/%80x", "/\uFFFDx"}, DecodeCase{"/%ffa", "/\uFFFDa"}),
-                         test::IndexName{});
+                         test::NameBy<&DecodeCase::in>{});
 
 std::vector<std::uint8_t> compress(const std::string& plain) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(plain.size()) + 16);
@@ -242,6 +249,10 @@ struct TypeCase {
   std::string path, content, type;
 };
 
+void PrintTo(const TypeCase& c, std::ostream* os) {
+  test::print_fields(os, "path", c.path, "content", c.content, "type", c.type);
+}
+
 class ContentType : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(ContentType, SignatureFirstThenExtension) {
@@ -263,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"a.txt", "plain words", "text/plain"},
         TypeCase{"a.bin", std::string("\x01\x02\x03", 3), "application/octet-stream"},
         TypeCase{"a.js", "\x89PNG\r\n\x1a\nrest", "image/png"}),
-    test::IndexName{});
+    (test::NameBy<&TypeCase::path, &TypeCase::content>{}));
 
 }  // namespace
 }  // namespace lumvale

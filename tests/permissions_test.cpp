@@ -5,6 +5,7 @@
 
 #include "config/app_configuration.h"
 #include "shell/permissions.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 
 namespace lumvale {
@@ -20,6 +21,19 @@ struct Judgement {
   CallOrigin from;
   bool allowed;
 };
+
+void PrintTo(const Judgement& j, std::ostream* os) {
+  test::print_fields(os, "command", j.command, "window", j.from.window, "own_page", j.from.own_page, "allowed",
+                     j.allowed);
+}
+
+// The command, and where the call came from unless that is our own page's main window.
+std::string judgement_text(const Judgement& j) {
+  std::string text = j.command;
+  if (j.from.window != "main") text += " from window " + std::string(j.from.window);
+  if (!j.from.own_page) text += " from another page";
+  return text;
+}
 
 class PermissionList : public ::testing::TestWithParam<Judgement> {};
 
@@ -57,12 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
         Judgement{"plugin:dialog|open", CallOrigin{"other", true}, false},
         Judgement{"plugin:fs|stat", CallOrigin{"main", false}, false},
         Judgement{"plugin:window|maximize", CallOrigin{"main", false}, false}),
-    test::IndexName{});
+    [](const auto& info) { return test::row_name(judgement_text(info.param), info.index); });
 
 struct UrlCase {
   std::string url;
   bool allowed;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* os) { test::print_fields(os, "url", c.url, "allowed", c.allowed); }
 
 class OpenerScope : public ::testing::TestWithParam<UrlCase> {};
 
@@ -78,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OpenerScope,
                                            UrlCase{"ftp://example.org", false}, UrlCase{"https:/x", false},
                                            UrlCase{"lumvale://localhost/", false}, UrlCase{"", false},
                                            UrlCase{" https://example.org", false}),
-                         test::IndexName{});
+                         test::NameBy<&UrlCase::url>{});
 
 TEST(FsScope, GrowsOnlyByWhatIsPicked) {
   shell::FsScope scope(kConfig.permissions);
@@ -115,6 +131,8 @@ struct OriginCase {
   bool own;
 };
 
+void PrintTo(const OriginCase& c, std::ostream* os) { test::print_fields(os, "uri", c.uri, "own", c.own); }
+
 class OwnOrigin : public ::testing::TestWithParam<OriginCase> {};
 
 TEST_P(OwnOrigin, OnlyOurSchemeAndHost) { EXPECT_EQ(shell::is_own_uri(GetParam().uri), GetParam().own); }
@@ -131,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OwnOrigin,
                                            OriginCase{"https://localhost/", false},
                                            OriginCase{"about:srcdoc", false}, OriginCase{"about:blank", false},
                                            OriginCase{"data:text/html,x", false}, OriginCase{"", false}),
-                         test::IndexName{});
+                         test::NameBy<&OriginCase::uri>{});
 
 }  // namespace
 }  // namespace lumvale

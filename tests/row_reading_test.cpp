@@ -6,6 +6,7 @@
 
 #include "commands/commands.h"
 #include "commands/row_reading.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 
 namespace lumvale {
@@ -163,6 +164,8 @@ struct CountCase {
   std::optional<std::uint64_t> value;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) { test::print_fields(os, "sql", c.sql, "value", c.value); }
+
 class Counts : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(Counts, AreNonNegativeIntegersInTheFirstCell) {
@@ -182,12 +185,14 @@ INSTANTIATE_TEST_SUITE_P(Table, Counts,
                                            CountCase{"SELECT '5'", std::nullopt}, CountCase{"SELECT 5.0", std::nullopt},
                                            CountCase{"SELECT 1 WHERE false", std::nullopt},
                                            CountCase{"SELECT * FROM no_such_table", std::nullopt}),
-                         test::IndexName{});
+                         test::NameBy<&CountCase::sql>{});
 
 struct NumberCase {
   std::string value;  // an SQL expression
   std::optional<double> number;
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { test::print_fields(os, "value", c.value, "number", c.number); }
 
 class Numbers : public ::testing::TestWithParam<NumberCase> {};
 
@@ -218,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"INTERVAL 1 DAY", std::nullopt}, NumberCase{"'1.5'", std::nullopt},
                       NumberCase{"true", std::nullopt}, NumberCase{"[1]", std::nullopt},
                       NumberCase{"NULL::DOUBLE", std::nullopt}, NumberCase{"DATE '2024-01-01'", std::nullopt}),
-    test::IndexName{});
+    test::NameBy<&NumberCase::value>{});
 
 }  // namespace
 }  // namespace lumvale

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "utils/sql_guard.h"
 
@@ -12,6 +13,8 @@ struct GuardCase {
   std::string sql;
   std::string reason;  // "" when the text passes
 };
+
+void PrintTo(const GuardCase& c, std::ostream* os) { test::print_fields(os, "sql", c.sql, "reason", c.reason); }
 
 // A pass, or a refusal with exactly this reason in both texts.
 void expect_outcome(const AppResult<Unit>& r, const std::string& reason) {
@@ -82,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // One character may become several: ß is SS, ﬁ is FI.
         GuardCase{"SELECT stra\u00DFe, \uFB01le FROM t", ""},
         GuardCase{"SELECT 1 \uFB01LE", ""}),
-    test::IndexName{});
+    test::NameBy<&GuardCase::sql>{});
 
 using ParseCase = GuardCase;
 
@@ -137,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SELECT 1 ;  ", ""},
         // A syntax error is left to the run, which reports DuckDB's message.
         ParseCase{"SELECT * FROM parquet_table WHERE", ""}),
-    test::IndexName{});
+    test::NameBy<&ParseCase::sql>{});
 
 std::string times(std::size_t n, const std::string& unit) {
   std::string s;
@@ -181,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"SELECT 'a\\' " + times(200, "+") + " 1", kRun},
         ParseCase{"SELECT xe'\\' " + times(200, "+") + " 1", kRun},
         ParseCase{"SELECT 1 <> -1, 2 *-1, [1] @> [1], a->>'k', 1 /* a */ + /* b */ 2 FROM t", ""}),
-    test::IndexName{});
+    test::NameBy<&ParseCase::sql>{});
 
 TEST(StatementText, TrimsWhiteSpaceThenEveryTrailingSemicolon) {
   EXPECT_EQ(statement_text("\u3000 SELECT 1;; \n"), "SELECT 1");

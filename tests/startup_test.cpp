@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/case_names.h"
 #include "support/fixtures.h"
 
 #include <cerrno>
@@ -20,6 +21,8 @@ struct ListCase {
   std::string expected;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { test::print_fields(os, "args", c.args, "expected", c.expected); }
+
 class ArgListForm : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ArgListForm, QuotesAndEscapes) { EXPECT_EQ(format_arg_list(GetParam().args), GetParam().expected); }
@@ -36,12 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{{"soft\u00ADhyphen", "nb\u00A0sp", "ls\u2028"}, R"(["soft\u{ad}hyphen", "nb\u{a0}sp", "ls\u{2028}"])"},
         // combining marks are escaped, letters and the single quote are not
         ListCase{{"e\u0301", "Grüße 'x' 日本"}, R"(["e\u{301}", "Grüße 'x' 日本"])"},
-        ListCase{{"a b"}, R"(["a b"])"}, ListCase{{"😀"}, R"(["😀"])"}), test::IndexName{});
+        ListCase{{"a b"}, R"(["a b"])"}, ListCase{{"😀"}, R"(["😀"])"}),
+    test::NameBy<&ListCase::args>{});
 
 struct PendingCase {
   std::vector<std::string> args;
   std::optional<std::string> pending;
 };
+
+void PrintTo(const PendingCase& c, std::ostream* os) { test::print_fields(os, "args", c.args, "pending", c.pending); }
 
 class PendingRule : public ::testing::TestWithParam<PendingCase> {};
 
@@ -63,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PendingCase{{"lumvale", "pq"}, std::nullopt}, PendingCase{{"lumvale", "q"}, std::nullopt},
                       PendingCase{{"lumvale", ""}, std::nullopt},
                       PendingCase{{"lumvale", "notes.txt", "data.parquet"}, std::nullopt},
-                      PendingCase{{"lumvale", "--help"}, std::nullopt}), test::IndexName{});
+                      PendingCase{{"lumvale", "--help"}, std::nullopt}),
+                         test::NameBy<&PendingCase::args>{});
 
 // Records what start-up asks of the shell, in order.
 class FakeBuilder final : public shell::AppBuilder {

@@ -6,6 +6,7 @@
 #include "commands/row_reading.h"
 #include "models/to_json.h"
 #include "state/app_state.h"
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/recording_responder.h"
 
@@ -20,6 +21,10 @@ struct StatsCase {
   std::string column;
   std::string reply;   // exact JSON
 };
+
+void PrintTo(const StatsCase& c, std::ostream* os) {
+  test::print_fields(os, "select", c.select, "column", c.column, "reply", c.reply);
+}
 
 class Statistics : public ::testing::TestWithParam<StatsCase> {};
 
@@ -117,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatsCase{"SELECT TIMESTAMP '2024-01-01 10:00:00' AS ts", "ts",
                   R"({"column_name":"ts","data_type":"TIMESTAMP","total_count":1,"null_count":0,"unique_count":1,)"
                   R"("min_value":"2024-01-01 10:00:00","max_value":"2024-01-01 10:00:00","mean":null,"median":null,"std_dev":null})"}),
-    test::IndexName{});
+    test::NameBy<&StatsCase::select>{});
 
 // Columns where some figure cannot be computed, so the one statement for all
 // of them fails: each figure then fails or succeeds alone.
@@ -163,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatsCase{"SELECT MAP {range::INTEGER: 'x'} AS m FROM range(2)", "m",
                   R"j({"column_name":"m","data_type":"MAP(INTEGER, VARCHAR)","total_count":2,"null_count":0,"unique_count":2,)j"
                   R"("min_value":"{0=x}","max_value":"{1=x}","mean":null,"median":null,"std_dev":null})"}),
-    test::IndexName{});
+    test::NameBy<&StatsCase::select>{});
 
 TEST(StatisticsFailure, ANameThatIsNoColumnIsNotFound) {
   TempDir dir;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/recording_responder.h"
 
@@ -49,6 +50,10 @@ struct Kind {
   std::string options;  // COPY options after FORMAT parquet
   std::uint64_t rows;
 };
+
+void PrintTo(const Kind& k, std::ostream* os) {
+  test::print_fields(os, "name", k.name, "select", k.select, "options", k.options, "rows", k.rows);
+}
 
 std::vector<Kind> kinds() {
   const std::string all = kAllTypes;
@@ -155,6 +160,10 @@ struct Broken {
   std::string logged;  // how each of the failed commands' "[ERROR] " lines begins
 };
 
+void PrintTo(const Broken& b, std::ostream* os) {
+  test::print_fields(os, "name", b.name, "user_message", b.user_message, "logged", b.logged);
+}
+
 // The file is there, so a load that fails is about its contents, whatever
 // DuckDB's message says about "the file".
 const std::string kInvalidSentence =
@@ -218,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Broken{"text.pq", kInvalidSentence, kInvalidLogged},
                       Broken{"dir.parquet", "The selected path is not a file. Please select a Parquet file.",
                              "[ERROR] Not a file: "}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    test::NameBy<&Broken::name>{});
 
 }  // namespace
 }  // namespace lumvale

@@ -25,14 +25,6 @@ class TempDir {
 // options such as ", COMPRESSION zstd"; fails the test on failure.
 void write_parquet(const std::string& path, const std::string& select_sql, const std::string& options = "");
 
-// Names table cases by their position, for readable test names.
-struct IndexName {
-  template <class T>
-  std::string operator()(const ::testing::TestParamInfo<T>& info) const {
-    return "case" + std::to_string(info.index);
-  }
-};
-
 // Writes raw bytes to a file.
 void write_bytes(const std::string& path, const std::string& bytes);
 
