@@ -4,18 +4,15 @@
 namespace lumvale {
 
 db::DbResult<ParquetInfo> parquet_info_body(const db::InMemoryDatabase& database) {
-  auto total = read_count(database, "SELECT COUNT(*) FROM parquet_table");
-  if (!total) return unexpected(total.error());
+  LUMVALE_TRY(const std::uint64_t total, read_count(database, "SELECT COUNT(*) FROM parquet_table"));
 
-  auto stream = Stream::open(database, "DESCRIBE parquet_table");
-  if (!stream) return unexpected(stream.error());
+  LUMVALE_TRY(auto stream, Stream::open(database, "DESCRIBE parquet_table"));
   ParquetInfo info;
-  info.total_rows = total.value();
+  info.total_rows = total;
   while (true) {
-    auto chunk = stream.value().next();
-    if (!chunk) return unexpected(chunk.error());
-    if (!chunk.value()) break;
-    const ChunkView view(chunk.value(), stream.value().types());
+    LUMVALE_TRY(const db::DataChunk chunk, stream.next());
+    if (!chunk) break;
+    const ChunkView view(chunk, stream.types());
     for (idx_t row = 0; row < view.size(); ++row) {
       if (auto column = column_info_from_row(view, row)) info.columns.push_back(std::move(*column));
     }
@@ -24,20 +21,17 @@ db::DbResult<ParquetInfo> parquet_info_body(const db::InMemoryDatabase& database
 }
 
 db::DbResult<FileSummary> describe_file(const db::InMemoryDatabase& database) {
-  auto total = read_count(database, "SELECT COUNT(*) FROM parquet_table");
-  if (!total) return unexpected(total.error());
+  LUMVALE_TRY(const std::uint64_t total, read_count(database, "SELECT COUNT(*) FROM parquet_table"));
 
   // One description serves both readers: the preview keeps every row whose
   // name reads, the schema only rows whose three cells do.
-  auto stream = Stream::open(database, "DESCRIBE parquet_table");
-  if (!stream) return unexpected(stream.error());
+  LUMVALE_TRY(auto stream, Stream::open(database, "DESCRIBE parquet_table"));
   FileSummary summary;
-  summary.total_rows = total.value();
+  summary.total_rows = total;
   while (true) {
-    auto chunk = stream.value().next();
-    if (!chunk) return unexpected(chunk.error());
-    if (!chunk.value()) break;
-    const ChunkView view(chunk.value(), stream.value().types());
+    LUMVALE_TRY(const db::DataChunk chunk, stream.next());
+    if (!chunk) break;
+    const ChunkView view(chunk, stream.types());
     for (idx_t row = 0; row < view.size(); ++row) {
       if (auto name = text_cell(view, 0, row)) summary.names.emplace_back(*name);
       if (auto column = column_info_from_row(view, row)) summary.columns.push_back(std::move(*column));
@@ -52,17 +46,15 @@ db::DbResult<const FileSummary*> file_summary(LoadedFile& file) {
   const auto stamp = stamp_of(file.path);
   if (file.summary && stamp && file.summary->first == stamp) return &file.summary->second;
   file.summary.reset();
-  auto described = describe_file(file.database);
-  if (!described) return unexpected(described.error());
-  file.summary.emplace(stamp, std::move(described).value());
+  LUMVALE_TRY(FileSummary described, describe_file(file.database));
+  file.summary.emplace(stamp, std::move(described));
   return &file.summary->second;
 }
 
 AppResult<ParquetInfo> get_parquet_info(AppState& state, const std::string& path) {
   return state.with_loaded_file(path, [](LoadedFile& file) -> db::DbResult<ParquetInfo> {
-    auto summary = file_summary(file);
-    if (!summary) return unexpected(summary.error());
-    return ParquetInfo{summary.value()->columns, summary.value()->total_rows};
+    LUMVALE_TRY(const FileSummary* summary, file_summary(file));
+    return ParquetInfo{summary->columns, summary->total_rows};
   });
 }
 

@@ -17,16 +17,11 @@ db::DbResult<PreviewResult> read_page(const db::InMemoryDatabase& database, cons
   }
   sql += " FROM parquet_table LIMIT " + std::to_string(limit) + " OFFSET " + std::to_string(offset);
 
-  auto stream = Stream::open(database, sql);
-  if (!stream) return unexpected(stream.error());
+  LUMVALE_TRY(auto stream, Stream::open(database, sql));
   PreviewResult preview;
   preview.total_rows = total;
   const std::uint64_t left = total > offset ? total - offset : 0;
-  if (auto read = read_text_rows(stream.value(), names.size(), preview.rows, std::min(limit, left),
-                                 frame_bytes(names));
-      !read) {
-    return unexpected(read.error());
-  }
+  LUMVALE_TRY_VOID(read_text_rows(stream, names.size(), preview.rows, std::min(limit, left), frame_bytes(names)));
   preview.columns = names;
   return preview;
 }
@@ -36,11 +31,9 @@ db::DbResult<PreviewResult> read_page(const db::InMemoryDatabase& database, cons
 db::DbResult<PreviewResult> parquet_preview_body(const db::InMemoryDatabase& database, std::uint64_t limit,
                                                  std::uint64_t offset) {
   try {
-    auto total = read_count(database, "SELECT COUNT(*) FROM parquet_table");
-    if (!total) return unexpected(total.error());
-    auto names = read_first_texts(database, "DESCRIBE parquet_table");
-    if (!names) return unexpected(names.error());
-    return read_page(database, names.value(), total.value(), limit, offset);
+    LUMVALE_TRY(const std::uint64_t total, read_count(database, "SELECT COUNT(*) FROM parquet_table"));
+    LUMVALE_TRY(const auto names, read_first_texts(database, "DESCRIBE parquet_table"));
+    return read_page(database, names, total, limit, offset);
   } catch (const std::bad_alloc&) {
     return unexpected(db::Error{"Out of memory while reading the page's rows"});
   }
@@ -50,9 +43,8 @@ AppResult<PreviewResult> get_parquet_preview(AppState& state, const std::string&
                                              std::uint64_t offset) {
   return state.with_loaded_file(path, [&](LoadedFile& file) -> db::DbResult<PreviewResult> {
     try {
-      auto summary = file_summary(file);
-      if (!summary) return unexpected(summary.error());
-      return read_page(file.database, summary.value()->names, summary.value()->total_rows, limit, offset);
+      LUMVALE_TRY(const FileSummary* summary, file_summary(file));
+      return read_page(file.database, summary->names, summary->total_rows, limit, offset);
     } catch (const std::bad_alloc&) {
       return unexpected(db::Error{"Out of memory while reading the page's rows"});
     }

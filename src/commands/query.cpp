@@ -33,35 +33,27 @@ db::DbResult<QueryResult> run_statements(const db::InMemoryDatabase& database, c
   try {
     const std::string q(statement_text(sql));
 
-    if (auto dropped = run_statement(database, "DROP TABLE IF EXISTS query_result"); !dropped) {
-      return unexpected(dropped.error());
-    }
-    auto created = run_statement(database, "CREATE TEMP TABLE query_result AS " + q);
-    if (!created) return unexpected(created.error());
-    auto names = read_first_texts(database, "DESCRIBE query_result");
-    if (!names) return unexpected(names.error());
+    LUMVALE_TRY_VOID(run_statement(database, "DROP TABLE IF EXISTS query_result"));
+    LUMVALE_TRY(const auto created, run_statement(database, "CREATE TEMP TABLE query_result AS " + q));
+    LUMVALE_TRY(auto names, read_first_texts(database, "DESCRIBE query_result"));
 
     // Aliases keep the list valid whatever the names are; they are never shown.
     std::string select = "SELECT ";
-    for (std::size_t i = 0; i < names.value().size(); ++i) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
       if (i) select += ", ";
-      select += "CAST(" + quote_identifier(names.value()[i]) + " AS VARCHAR) as col_" + std::to_string(i);
+      select += "CAST(" + quote_identifier(names[i]) + " AS VARCHAR) as col_" + std::to_string(i);
     }
     select += " FROM query_result";
 
     QueryResult result;
     {
-      auto stream = Stream::open(database, select);
-      if (!stream) return unexpected(stream.error());
-      if (auto read = read_text_rows(stream.value(), names.value().size(), result.rows, created.value().value_or(0),
-                                     frame_bytes(names.value()));
-          !read) {
-        return unexpected(read.error());
-      }
+      LUMVALE_TRY(auto stream, Stream::open(database, select));
+      LUMVALE_TRY_VOID(
+          read_text_rows(stream, names.size(), result.rows, created.value_or(0), frame_bytes(names)));
     }  // the stream is closed before its table goes
     (void)run_statement(database, "DROP TABLE IF EXISTS query_result");  // left over, the next call drops it
 
-    result.columns = std::move(names).value();
+    result.columns = std::move(names);
     result.row_count = result.rows.count();
     return result;
   } catch (const std::bad_alloc&) {
@@ -80,7 +72,7 @@ db::DbResult<std::vector<std::string>> database_contents(const db::InMemoryDatab
 db::DbResult<QueryResult> execute_sql_query(const db::InMemoryDatabase& database, const std::string& sql,
                                             bool& rolled_back) {
   rolled_back = false;
-  if (auto began = run_statement(database, "BEGIN TRANSACTION"); !began) return unexpected(began.error());
+  LUMVALE_TRY_VOID(run_statement(database, "BEGIN TRANSACTION"));
   auto result = run_statements(database, sql);
   rolled_back = run_statement(database, "ROLLBACK").has_value();
   return result;
@@ -100,14 +92,16 @@ AppResult<QueryResult> run_accepted_query(AppState& state, const std::string& pa
   // whole database: the file is loaded again into a fresh one.
   if (!as_found) {
     state.clear();
+    // A file that no longer loads is met again, and reported, by the next
+    // command that asks for it.
     (void)state.ensure_file_loaded(path);
   }
   return result;
 }
 
 AppResult<QueryResult> run_query(AppState& state, const std::string& path, const std::string& sql) {
-  if (auto valid = validate_sql_query(sql); !valid) return unexpected(std::move(valid).error());
-  if (auto checked = check_read_only_statement(sql); !checked) return unexpected(std::move(checked).error());
+  LUMVALE_TRY_VOID(validate_sql_query(sql));
+  LUMVALE_TRY_VOID(check_read_only_statement(sql));
   return run_accepted_query(state, path, sql);
 }
 

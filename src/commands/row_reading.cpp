@@ -126,13 +126,11 @@ db::DbResult<std::optional<std::uint64_t>> run_statement(const db::InMemoryDatab
                                                          const std::string& sql) {
   if (has_nul(sql)) return unexpected(kNulInSql);
   // Prepared, so that exactly one statement can ever run.
-  auto stmt = database.prepare(sql);
-  if (!stmt) return unexpected(stmt.error());
-  auto r = db::InMemoryDatabase::execute(stmt.value());
-  if (!r) return unexpected(r.error());
+  LUMVALE_TRY(auto stmt, database.prepare(sql));
+  LUMVALE_TRY(auto r, db::InMemoryDatabase::execute(stmt));
   std::optional<std::uint64_t> count;
-  if (r.value().column_count() == 1 && r.value().column_type(0) == DUCKDB_TYPE_BIGINT) {
-    if (db::DataChunk chunk = r.value().fetch(); chunk && chunk.size() > 0) {
+  if (r.column_count() == 1 && r.column_type(0) == DUCKDB_TYPE_BIGINT) {
+    if (db::DataChunk chunk = r.fetch(); chunk && chunk.size() > 0) {
       const ChunkView view(chunk, {DUCKDB_TYPE_BIGINT});
       if (!view.is_null(0, 0) && view.value<std::int64_t>(0, 0) >= 0) count = view.value<std::int64_t>(0, 0);
     }
@@ -152,12 +150,8 @@ ChunkView::ChunkView(const db::DataChunk& chunk, const std::vector<duckdb_type>&
 db::DbResult<Stream> Stream::open(const db::InMemoryDatabase& database, const std::string& sql) {
   if (has_nul(sql)) return unexpected(kNulInSql);
   Stream s;
-  auto stmt = database.prepare(sql);
-  if (!stmt) return unexpected(stmt.error());
-  s.statement_ = std::move(stmt).value();
-  auto r = db::InMemoryDatabase::execute_streaming(s.statement_);
-  if (!r) return unexpected(r.error());
-  s.result_ = std::move(r).value();
+  LUMVALE_TRY(s.statement_, database.prepare(sql));
+  LUMVALE_TRY(s.result_, db::InMemoryDatabase::execute_streaming(s.statement_));
   const idx_t n = s.result_.column_count();
   s.types_.reserve(n);
   for (idx_t i = 0; i < n; ++i) s.types_.push_back(s.result_.column_type(i));
@@ -304,11 +298,10 @@ db::DbResult<Unit> read_text_rows(Stream& stream, idx_t n, RowsJson& rows, std::
     }
   }
   while (true) {
-    auto chunk = prefetch ? prefetch->next() : stream.next();
-    if (!chunk) return unexpected(chunk.error());
-    if (!chunk.value()) return Unit{};
+    LUMVALE_TRY(const db::DataChunk chunk, prefetch ? prefetch->next() : stream.next());
+    if (!chunk) return Unit{};
     if (!sized && rows.count() > 0) size_up();
-    const ChunkView view(chunk.value(), stream.types());
+    const ChunkView view(chunk, stream.types());
     for (idx_t row = 0; row < view.size(); ++row) {
       if (!row_as_text(view, row, n, cells)) continue;
       rows.begin_row();
@@ -325,14 +318,12 @@ db::DbResult<Unit> read_text_rows(Stream& stream, idx_t n, RowsJson& rows, std::
 
 db::DbResult<std::vector<std::string>> read_first_texts(const db::InMemoryDatabase& database,
                                                        const std::string& sql) {
-  auto stream = Stream::open(database, sql);
-  if (!stream) return unexpected(stream.error());
+  LUMVALE_TRY(auto stream, Stream::open(database, sql));
   std::vector<std::string> texts;
   while (true) {
-    auto chunk = stream.value().next();
-    if (!chunk) return unexpected(chunk.error());
-    if (!chunk.value()) return texts;
-    const ChunkView view(chunk.value(), stream.value().types());
+    LUMVALE_TRY(const db::DataChunk chunk, stream.next());
+    if (!chunk) return texts;
+    const ChunkView view(chunk, stream.types());
     for (idx_t row = 0; row < view.size(); ++row) {
       if (auto t = text_cell(view, 0, row)) texts.emplace_back(*t);
     }
@@ -340,28 +331,25 @@ db::DbResult<std::vector<std::string>> read_first_texts(const db::InMemoryDataba
 }
 
 db::DbResult<std::uint64_t> read_count(const db::InMemoryDatabase& database, const std::string& sql) {
-  auto row = FirstRow::of(database, sql);
-  if (!row) return unexpected(row.error());
-  auto n = row.value().count(0);
+  LUMVALE_TRY(const auto row, FirstRow::of(database, sql));
+  auto n = row.count(0);
   if (!n) return unexpected(db::Error{"the count is not a non-negative integer"});
   return *n;
 }
 
 db::DbResult<FirstRow> FirstRow::of(const db::InMemoryDatabase& database, const std::string& sql) {
-  auto stream = Stream::open(database, sql);
-  if (!stream) return unexpected(stream.error());
-  auto chunk = stream.value().next();
-  if (!chunk) return unexpected(chunk.error());
-  if (!chunk.value()) return unexpected(db::Error{"the statement returned no row"});
+  LUMVALE_TRY(auto stream, Stream::open(database, sql));
+  LUMVALE_TRY(auto chunk, stream.next());
+  if (!chunk) return unexpected(db::Error{"the statement returned no row"});
   // A query read only in part stays open in DuckDB, with everything it
   // built, until the next one starts: for an aggregate over a big file that
   // is hundreds of megabytes held between commands. Reading on to the end
   // closes it; the chunk taken is ours.
   while (true) {
-    auto more = stream.value().next();
+    auto more = stream.next();
     if (!more || !more.value()) break;
   }
-  return FirstRow(std::move(stream).value(), std::move(chunk).value());
+  return FirstRow(std::move(stream), std::move(chunk));
 }
 
 std::optional<std::uint64_t> FirstRow::count(idx_t col) const {

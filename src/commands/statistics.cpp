@@ -69,9 +69,9 @@ std::string distinct_count_sql(const std::string& quoted, const std::string& rel
 db::DbResult<Unit> separate_figures(const db::InMemoryDatabase& database, const std::string& quoted,
                                     ColumnStatistics& stats) {
   {
-    auto row = FirstRow::of(database, "SELECT COUNT(*), COUNT(*) - COUNT(" + quoted + ") FROM parquet_table");
-    if (!row) return unexpected(row.error());
-    if (auto read = read_counts(row.value(), 0, stats); !read) return read;
+    LUMVALE_TRY(FirstRow row,
+                FirstRow::of(database, "SELECT COUNT(*), COUNT(*) - COUNT(" + quoted + ") FROM parquet_table"));
+    LUMVALE_TRY_VOID(read_counts(row, 0, stats));
   }
 
   if (auto row = FirstRow::of(database, distinct_count_sql(quoted, "parquet_table"))) {
@@ -111,9 +111,7 @@ db::DbResult<ColumnStatistics> column_statistics_body(const db::InMemoryDatabase
                                                       const std::string& relation) {
   ColumnStatistics stats;
   stats.column_name = column;
-  auto type = column_type(database, column);
-  if (!type) return unexpected(type.error());
-  stats.data_type = std::move(type).value();
+  LUMVALE_TRY(stats.data_type, column_type(database, column));
   const bool numeric = is_numeric_type(stats.data_type);
 
   // One pass over the column instead of up to six. Any figure that cannot be
@@ -121,7 +119,7 @@ db::DbResult<ColumnStatistics> column_statistics_body(const db::InMemoryDatabase
   // and fails alone.
   if (!relation.empty()) {
     if (auto row = FirstRow::of(database, combined_statistics_sql(quoted, relation, numeric))) {
-      if (auto read = read_counts(row.value(), 0, stats); !read) return unexpected(read.error());
+      LUMVALE_TRY_VOID(read_counts(row.value(), 0, stats));
       stats.unique_count = capped_distinct(row.value().count(2));
       if (auto min = row.value().text_or_null(3)) stats.min_value = *min;
       if (auto max = row.value().text_or_null(4)) stats.max_value = *max;
@@ -133,7 +131,7 @@ db::DbResult<ColumnStatistics> column_statistics_body(const db::InMemoryDatabase
       return stats;
     }
   }
-  if (auto figures = separate_figures(database, quoted, stats); !figures) return unexpected(figures.error());
+  LUMVALE_TRY_VOID(separate_figures(database, quoted, stats));
   return stats;
 }
 

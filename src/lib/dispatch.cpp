@@ -44,6 +44,14 @@ void answer(shell::Invoke& call, AppResult<Record>&& outcome) {
   }
 }
 
+// Runs a command once its arguments read. The error, the refusal of an
+// argument or a failure already worded for the user, is the answer.
+template <class Run>
+bool with_args(shell::Invoke& call, Run run) {
+  if (Expected<Unit, std::string> ran = run(); !ran) answer_error(call, ran.error());
+  return true;
+}
+
 // Runs one of our commands; false when the name is none of ours.
 bool run_command(shell::Invoke& call) {
   const std::string_view name = call.command;
@@ -63,41 +71,37 @@ bool run_command(shell::Invoke& call) {
     return true;
   }
   if (name == "get_parquet_info") {
-    auto path = args.text("filePath");
-    if (!path) return answer_error(call, path.error()), true;
-    answer(call, get_parquet_info(*call.state.find<AppState>(), *path));
-    return true;
+    return with_args(call, [&]() -> Expected<Unit, std::string> {
+      LUMVALE_TRY(const std::string path, args.text("filePath"));
+      answer(call, get_parquet_info(*call.state.find<AppState>(), path));
+      return Unit{};
+    });
   }
   if (name == "get_parquet_preview") {
-    auto path = args.text("filePath");
-    if (!path) return answer_error(call, path.error()), true;
-    auto limit = args.unsigned_integer("limit");
-    if (!limit) return answer_error(call, limit.error()), true;
-    auto offset = args.unsigned_integer("offset");
-    if (!offset) return answer_error(call, offset.error()), true;
-    answer(call, get_parquet_preview(*call.state.find<AppState>(), *path, *limit, *offset));
-    return true;
+    return with_args(call, [&]() -> Expected<Unit, std::string> {
+      LUMVALE_TRY(const std::string path, args.text("filePath"));
+      LUMVALE_TRY(const std::uint64_t limit, args.unsigned_integer("limit"));
+      LUMVALE_TRY(const std::uint64_t offset, args.unsigned_integer("offset"));
+      answer(call, get_parquet_preview(*call.state.find<AppState>(), path, limit, offset));
+      return Unit{};
+    });
   }
   if (name == "run_query") {
-    auto path = args.text("filePath");
-    if (!path) return answer_error(call, path.error()), true;
-    auto sql = args.text("sql");
-    if (!sql) return answer_error(call, sql.error()), true;
-    answer(call, run_query(*call.state.find<AppState>(), *path, *sql));
-    return true;
+    return with_args(call, [&]() -> Expected<Unit, std::string> {
+      LUMVALE_TRY(const std::string path, args.text("filePath"));
+      LUMVALE_TRY(const std::string sql, args.text("sql"));
+      answer(call, run_query(*call.state.find<AppState>(), path, sql));
+      return Unit{};
+    });
   }
   if (name == "get_column_statistics") {
-    auto path = args.text("filePath");
-    if (!path) return answer_error(call, path.error()), true;
-    auto column = args.text("columnName");
-    if (!column) return answer_error(call, column.error()), true;
-    auto stats = get_column_statistics(*call.state.find<AppState>(), *path, *column);
-    if (stats) {
-      call.responder.resolve(to_json(*stats));
-    } else {
-      answer_error(call, stats.error());
-    }
-    return true;
+    return with_args(call, [&]() -> Expected<Unit, std::string> {
+      LUMVALE_TRY(const std::string path, args.text("filePath"));
+      LUMVALE_TRY(const std::string column, args.text("columnName"));
+      LUMVALE_TRY(const ColumnStatistics stats, get_column_statistics(*call.state.find<AppState>(), path, column));
+      call.responder.resolve(to_json(stats));
+      return Unit{};
+    });
   }
   return false;
 }

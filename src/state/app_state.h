@@ -92,7 +92,7 @@ namespace lumvale {
 template <class Body>
 auto AppState::with_connection(const std::string& path, Body&& body)
     -> AppResult<typename std::invoke_result_t<Body, const db::InMemoryDatabase&>::value_type> {
-  if (auto loaded = ensure_file_loaded(path); !loaded) return unexpected(std::move(loaded).error());
+  LUMVALE_TRY_VOID(ensure_file_loaded(path));
   try {
     std::lock_guard lock(mutex_);
     if (!connection_) return unexpected(database_error("No connection available"));
@@ -109,7 +109,7 @@ auto AppState::with_connection(const std::string& path, Body&& body)
 template <class Body>
 auto AppState::with_loaded_file(const std::string& path, Body&& body)
     -> AppResult<typename std::invoke_result_t<Body, LoadedFile&>::value_type> {
-  if (auto loaded = ensure_file_loaded(path); !loaded) return unexpected(std::move(loaded).error());
+  LUMVALE_TRY_VOID(ensure_file_loaded(path));
   try {
     std::lock_guard lock(mutex_);
     if (!connection_) return unexpected(database_error("No connection available"));

@@ -364,22 +364,19 @@ std::mutex parser_mutex;
 db::DbResult<Parser*> parser() {
   static Parser instance;
   if (instance.database) return &instance;
-  auto opened = db::InMemoryDatabase::open(1);
-  if (!opened) return unexpected(opened.error());
-  auto stmt = opened.value()->prepare("SELECT json_serialize_sql(CAST(? AS VARCHAR))");
-  if (!stmt) return unexpected(stmt.error());
-  instance.database = std::move(opened).value();
-  instance.serialize = std::move(stmt).value();
+  LUMVALE_TRY(auto opened, db::InMemoryDatabase::open(1));
+  LUMVALE_TRY(auto stmt, opened->prepare("SELECT json_serialize_sql(CAST(? AS VARCHAR))"));
+  instance.database = std::move(opened);
+  instance.serialize = std::move(stmt);
   return &instance;
 }
 
 // The parse tree of `q` as DuckDB serializes it.
 db::DbResult<std::string> serialize(Parser& p, std::string_view q) {
   if (!p.serialize.bind_varchar(1, q)) return unexpected(db::Error{"cannot bind the statement text"});
-  auto r = db::InMemoryDatabase::execute(p.serialize);
-  if (!r) return unexpected(r.error());
-  db::DataChunk chunk = r.value().fetch();
-  if (!chunk || chunk.size() == 0 || r.value().column_type(0) != DUCKDB_TYPE_VARCHAR) {
+  LUMVALE_TRY(auto r, db::InMemoryDatabase::execute(p.serialize));
+  db::DataChunk chunk = r.fetch();
+  if (!chunk || chunk.size() == 0 || r.column_type(0) != DUCKDB_TYPE_VARCHAR) {
     return unexpected(db::Error{"the parser returned no text"});
   }
   duckdb_vector v = duckdb_data_chunk_get_vector(chunk.get(), 0);
