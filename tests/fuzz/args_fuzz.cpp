@@ -7,6 +7,7 @@
 #include "lib/command_args.h"
 #include "lib/dispatch.h"
 #include "lib/pending_file.h"
+#include "models/arg_reader.h"
 #include "models/json_writer.h"
 #include "state/app_state.h"
 
@@ -42,6 +43,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto v = args.unsigned_integer(key);
       if (!v && v.error().find("invalid args `") != 0) std::abort();
     }
+  }
+
+  // The reads only the shell's services make, over the arguments and over
+  // each entry of a list, as the file dialog reads its filters.
+  auto services_read = [](const nlohmann::ordered_json& json) {
+    const lumvale::args::Reader reader(json);
+    for (const char* key : {"multiple", "filters", "extensions", "title", "path", "url"}) {
+      auto flag = reader.optional_flag(key);
+      auto text = reader.optional_text(key);
+      auto texts = reader.texts(key);
+      auto list = reader.optional_list(key);
+      if ((!flag && flag.error().key != key) || (!text && text.error().key != key) ||
+          (!texts && texts.error().key != key) || (!list && list.error().key != key)) {
+        std::abort();
+      }
+    }
+  };
+  services_read(parsed);
+  if (auto list = lumvale::args::Reader(parsed).optional_list("filters"); list && list.value()) {
+    for (const auto& entry : *list.value()) services_read(entry);
   }
 
   // The commands that never touch a file run through the real handler.
