@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -450,6 +451,118 @@ TEST(FileOnDisk, ARewrittenFileIsDescribedAsItIsNow) {
     }
   }
 }
+
+// The first description and page after a load are read without going through
+// the view; each reply, and each failure's logged line, must be the one the
+// view's own statements give, also for a file changed after the load.
+struct LoadedKind {
+  std::string file;     // the file's name
+  std::string select;   // its rows
+  std::string from, to;  // every `from` in the written bytes becomes `to`: names DuckDB would not write
+  std::string rewrite;  // written after the load, before the first call: rows, or raw bytes when `raw`
+  bool raw = false;
+};
+
+void PrintTo(const LoadedKind& k, std::ostream* os) {
+  test::print_fields(os, "file", k.file, "select", k.select, "from", k.from, "to", k.to, "rewrite", k.rewrite, "raw",
+                     k.raw);
+}
+
+std::string bytes_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+// What the page would receive and what standard error would show.
+template <class R>
+std::pair<std::string, std::string> as_answer(R r) {
+  if (!r) return {kInternal, "[ERROR] " + r.error().message + "\n"};
+  return {to_json(std::move(r).value()), ""};
+}
+
+class FirstDescription : public ::testing::TestWithParam<LoadedKind> {};
+
+TEST_P(FirstDescription, IsWhatTheViewAnswers) {
+  const LoadedKind& k = GetParam();
+  TempDir dir;
+  // Decoys that a glob over the name would also read.
+  test::write_parquet(dir.file("a1.parquet"), "SELECT 'decoy' AS d");
+  test::write_parquet(dir.file("a2.parquet"), "SELECT 'decoy' AS d");
+  const std::string path = dir.file(k.file);
+  test::write_parquet(path, k.select);
+  if (!k.from.empty()) {
+    std::string bytes = bytes_of(path);
+    replace_all(bytes, k.from, k.to);
+    test::write_bytes(path, bytes);
+  }
+
+  AppState reference;
+  Backend by_info, by_page;
+  ASSERT_TRUE(reference.ensure_file_loaded(path));
+  for (auto* b : {&by_info, &by_page}) {
+    ASSERT_TRUE(call(*b, "run_query", sql_args(path, "SELECT 1")).answer.ok);
+  }
+  if (k.raw || !k.rewrite.empty()) {
+    if (k.raw) test::write_bytes(path, k.rewrite);
+    else test::write_parquet(path, k.rewrite);
+  }
+
+  const auto info = as_answer(reference.with_connection(path, parquet_info_body));
+  const auto page = as_answer(reference.with_connection(
+      path, [](const db::InMemoryDatabase& d) { return parquet_preview_body(d, 3, 1); }));
+  const std::string page_args = args(path, R"("limit":3,"offset":1)");
+  // Either command may be the first after the load; the second finds what the
+  // first kept.
+  const Call info_first = call(by_info, "get_parquet_info", args(path));
+  const Call page_second = call(by_info, "get_parquet_preview", page_args);
+  const Call page_first = call(by_page, "get_parquet_preview", page_args);
+  const Call info_second = call(by_page, "get_parquet_info", args(path));
+  for (const auto* c : {&info_first, &info_second}) {
+    EXPECT_EQ(c->answer.json, info.first);
+    EXPECT_EQ(c->err, info.second);
+  }
+  for (const auto* c : {&page_first, &page_second}) {
+    EXPECT_EQ(c->answer.json, page.first);
+    EXPECT_EQ(c->err, page.second);
+  }
+}
+
+const std::string kManyTypes =
+    "SELECT i::INTEGER AS n, (i * 1.5)::DECIMAL(9,2) AS d, 'v' || i AS s, [i, NULL] AS l, "
+    "{'x': i, 'y': ['a', NULL]} AS st, MAP {'k': i} AS m, [{'p': [MAP {1: 'x'}]}] AS deep, "
+    "'a'::ENUM('a', 'b') AS e, [1, 2]::INTEGER[2] AS arr, union_value(k := i) AS u, '{}'::JSON AS j, "
+    "'x'::BLOB AS b, TIMESTAMPTZ '2024-01-01 00:00:00+00' AS tz, INTERVAL 1 DAY AS iv, "
+    "CASE WHEN i = 2 THEN NULL ELSE i END AS maybe FROM range(6) t(i)";
+const std::string kFourNames = "SELECT 1 AS zqa, 2 AS zqb, 3 AS zqc, [4] AS zqd FROM range(5)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstDescription,
+    ::testing::Values(
+        LoadedKind{"types.parquet", kManyTypes}, LoadedKind{"empty.parquet", kManyTypes + " LIMIT 0"},
+        LoadedKind{"it's \"q\".parquet",
+                   "SELECT 1 AS \"say \"\"hi\"\"\", 'x' AS \"it's\", 2 AS \"a.b\", 3 AS \"Grüße\", 4 AS \"new\nline\" "
+                   "FROM range(4)"},
+        LoadedKind{"a[12].parquet", "SELECT range AS x FROM range(4)"},
+        LoadedKind{"a*.parquet", "SELECT range AS x FROM range(4)"},
+        LoadedKind{"a?.pq", "SELECT range AS x FROM range(4)"},
+        // The file's own names, equal or equal but for case, which DuckDB's reader renames.
+        LoadedKind{"same.parquet", kFourNames, "zqb", "zqa"}, LoadedKind{"case.parquet", kFourNames, "zqb", "ZQA"},
+        LoadedKind{"nested_same.parquet", kFourNames, "zqd", "zqa"},
+        LoadedKind{"not_utf8.parquet", kFourNames, "zqb", "\xff\xfeq"},
+        LoadedKind{"nul.parquet", kFourNames, "zqb", std::string("z\0b", 3)},
+        // Changed after the load: the view was made for the file as it was.
+        LoadedKind{"more_rows.parquet", kFourNames, "", "", "SELECT 1 AS zqa, 2 AS zqb, 3 AS zqc, [4] AS zqd FROM range(9)"},
+        LoadedKind{"other_type.parquet", kFourNames, "", "", "SELECT 1.5 AS zqa, 2 AS zqb, 3 AS zqc, [4] AS zqd"},
+        LoadedKind{"other_names.parquet", kFourNames, "", "", "SELECT range AS x FROM range(3)"},
+        LoadedKind{"broken.parquet", kFourNames, "", "", "PAR1 not really parquet PAR1", true},
+        LoadedKind{"zero.parquet", kFourNames, "", "", "", true}),
+    test::NameBy<&LoadedKind::file>{});
 
 }  // namespace
 }  // namespace lumvale

@@ -82,13 +82,16 @@ AppResult<Unit> AppState::ensure_file_loaded(const std::string& path) {
     if (!opened) return unexpected(database_error(opened.error().message));
     auto database = std::move(opened).value();
 
+    // Taken before the view reads the file, so that a change while it does
+    // shows as a different stamp.
+    const auto stamp = stamp_of(path);
     const std::string sql =
         "CREATE VIEW parquet_table AS SELECT * FROM parquet_scan('" + parquet_scan_literal(path) + "')";
     if (auto created = database->query(sql); !created) {
       return unexpected(classify_load_failure(path, created.error().message));
     }
     connection_.reset();  // the old database closes before the new one moves in
-    connection_ = CachedConnection{path, std::move(database)};
+    connection_ = CachedConnection{path, std::move(database), {}, stamp};
     return Unit{};
   } catch (const std::exception& e) {
     return unexpected(database_error(e.what()));

@@ -43,6 +43,9 @@ struct CachedConnection {
   // Filled by the first command that needs it after the load; good while the
   // file's stamp stays the one it was computed for.
   std::optional<std::pair<std::optional<FileStamp>, FileSummary>> summary{};
+  // The file as it was when the view was made: while it still is, the view's
+  // columns are the ones its catalog entry recorded then.
+  std::optional<FileStamp> loaded_stamp{};
 };
 
 // The connection a command body works on, with the loaded file's summary slot.
@@ -50,6 +53,7 @@ struct LoadedFile {
   const db::InMemoryDatabase& database;
   const std::string& path;
   std::optional<std::pair<std::optional<FileStamp>, FileSummary>>& summary;
+  const std::optional<FileStamp>& loaded_stamp;
 };
 
 // The string literal that `parquet_scan` reads as exactly this one file: it
@@ -113,7 +117,7 @@ auto AppState::with_loaded_file(const std::string& path, Body&& body)
   try {
     std::lock_guard lock(mutex_);
     if (!connection_) return unexpected(database_error("No connection available"));
-    LoadedFile file{*connection_->connection, connection_->path, connection_->summary};
+    LoadedFile file{*connection_->connection, connection_->path, connection_->summary, connection_->loaded_stamp};
     auto r = body(file);
     if (!r) return unexpected(database_error(r.error().message));
     return std::move(r).value();
