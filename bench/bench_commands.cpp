@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "commands/row_reading.h"
-#include "lib/dispatch.h"
-#include "models/to_json.h"
+#include "db/row_texts.h"
+#include "db/sql_text.h"
+#include "dispatch/dispatch.h"
+#include "replies/to_json.h"
 #include "state/app_state.h"
-#include "utils/duckdb_handles.h"
+#include "db/duckdb_handles.h"
 
 namespace fs = std::filesystem;
 using namespace lumvale;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "utils/sql_guard.h"
+#include "commands/sql_guard.h"
 
 using namespace lumvale;
 

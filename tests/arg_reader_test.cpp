@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "models/arg_reader.h"
+#include "common/arg_reader.h"
 
 namespace lumvale {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/commands.h"
-#include "models/to_json.h"
+#include "replies/to_json.h"
 #include "state/app_state.h"
 #include "support/case_names.h"
 #include "support/fixtures.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/command_args.h"
+#include "dispatch/command_args.h"
 #include "support/case_names.h"
 #include "support/fixtures.h"
 #include "support/recording_responder.h"

@@ -5,7 +5,7 @@
 
 #include "support/case_names.h"
 #include "support/fixtures.h"
-#include "utils/duckdb_handles.h"
+#include "db/duckdb_handles.h"
 
 namespace lumvale {
 namespace {

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "models/json_writer.h"
-#include "models/to_json.h"
-#include "utils/unicode.h"
+#include "common/json_writer.h"
+#include "replies/to_json.h"
+#include "common/unicode.h"
 
 namespace lumvale {
 namespace {

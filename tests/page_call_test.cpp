@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "lib/dispatch.h"
-#include "models/json_writer.h"
+#include "dispatch/dispatch.h"
+#include "common/json_writer.h"
 #include "shell/page_call.h"
 #include "support/case_names.h"
 #include "support/fixtures.h"

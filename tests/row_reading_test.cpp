@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/commands.h"
-#include "commands/row_reading.h"
+#include "db/row_texts.h"
 #include "support/case_names.h"
 #include "support/fixtures.h"
 

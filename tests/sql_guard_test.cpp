@@ -4,7 +4,7 @@
 
 #include "support/case_names.h"
 #include "support/fixtures.h"
-#include "utils/sql_guard.h"
+#include "commands/sql_guard.h"
 
 namespace lumvale {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "lib/dispatch.h"
-#include "lib/pending_file.h"
-#include "lib/startup.h"
+#include "dispatch/dispatch.h"
+#include "state/pending_file.h"
+#include "startup/startup.h"
 #include "state/app_state.h"
 #include "support/recording_responder.h"
 

@@ -3,8 +3,9 @@
 #include <string>
 
 #include "commands/commands.h"
-#include "commands/row_reading.h"
-#include "models/to_json.h"
+#include "db/statement.h"
+#include "db/sql_text.h"
+#include "replies/to_json.h"
 #include "state/app_state.h"
 #include "support/case_names.h"
 #include "support/fixtures.h"

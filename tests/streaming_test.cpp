@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "commands/row_reading.h"
+#include "db/row_texts.h"
 
 namespace lumvale {
 namespace {

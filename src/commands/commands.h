@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "models/records.h"
+#include "replies/records.h"
 #include "state/app_state.h"
-#include "utils/app_error.h"
-#include "utils/duckdb_handles.h"
+#include "errors/app_error.h"
+#include "db/duckdb_handles.h"
 
 namespace lumvale {
 

@@ -1,5 +1,6 @@
 #include "commands/commands.h"
-#include "commands/row_reading.h"
+#include "db/row_texts.h"
+#include "db/sql_text.h"
 
 namespace lumvale {
 

@@ -2,8 +2,9 @@
 #include <new>
 
 #include "commands/commands.h"
-#include "commands/row_reading.h"
-#include "utils/sql_guard.h"
+#include "db/row_texts.h"
+#include "db/sql_text.h"
+#include "commands/sql_guard.h"
 
 namespace lumvale {
 

@@ -1,9 +1,10 @@
 #include <array>
 
 #include "commands/commands.h"
-#include "commands/row_reading.h"
-#include "lib/user_message.h"
-#include "utils/unicode.h"
+#include "db/statement.h"
+#include "db/sql_text.h"
+#include "errors/user_message.h"
+#include "common/unicode.h"
 
 namespace lumvale {
 

@@ -1,6 +1,6 @@
 #include <csignal>
 
-#include "lib/run.h"
+#include "startup/run.h"
 
 namespace lumvale {
 void main() { lumvale_lib::run(); }

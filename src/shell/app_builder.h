@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/app_configuration.h"
-#include "utils/expected.h"
+#include "common/expected.h"
 
 namespace lumvale::shell {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "models/json_writer.h"
+#include "common/json_writer.h"
 #include "shell/bridge_scripts.h"
 #include "shell/page_call.h"
 #include "shell/shell_context.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "models/json_writer.h"
+#include "common/json_writer.h"
 
 namespace lumvale::shell {
 

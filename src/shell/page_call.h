@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/app_builder.h"
-#include "utils/expected.h"
+#include "common/expected.h"
 
 namespace lumvale::shell {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <algorithm>
 
-#include "utils/unicode.h"
+#include "common/unicode.h"
 
 namespace lumvale::shell {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "models/arg_reader.h"
-#include "models/json_writer.h"
+#include "common/arg_reader.h"
+#include "common/json_writer.h"
 #include "shell/shell_context.h"
 
 namespace lumvale::shell {

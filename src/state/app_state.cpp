@@ -2,7 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "utils/unicode.h"
+#include "common/unicode.h"
+#include "db/sql_text.h"
 
 namespace lumvale {
 
@@ -40,22 +41,6 @@ std::optional<FileStamp> stamp_of(const std::string& path) {
   // not the ctime.
   return FileStamp{static_cast<std::int64_t>(st.st_dev), static_cast<std::int64_t>(st.st_ino), st.st_size,
                    st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
-}
-
-std::string parquet_scan_literal(std::string_view path) {
-  std::string out;
-  out.reserve(path.size() + 8);
-  if (path.empty() || path.front() != '/') out += "./";
-  for (char c : path) {
-    switch (c) {
-      case '*': out += "[*]"; break;
-      case '?': out += "[?]"; break;
-      case '[': out += "[[]"; break;
-      case '\'': out += "''"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 AppError classify_load_failure(std::string_view path, std::string_view message) {

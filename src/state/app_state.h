@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "models/records.h"
-#include "utils/app_error.h"
-#include "utils/duckdb_handles.h"
+#include "replies/records.h"
+#include "errors/app_error.h"
+#include "db/duckdb_handles.h"
 
 namespace lumvale {
 
@@ -56,9 +56,6 @@ struct LoadedFile {
   const std::optional<FileStamp>& loaded_stamp;
 };
 
-// The string literal that `parquet_scan` reads as exactly this one file: it
-// expands globs and a leading `~`, so those are neutralised first.
-std::string parquet_scan_literal(std::string_view path);
 
 // Sorts a failed CREATE VIEW of the file at `path` into the error the user
 // sees: the path is looked at again, then the message is read.

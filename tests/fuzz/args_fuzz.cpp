@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "lib/command_args.h"
-#include "lib/dispatch.h"
-#include "lib/pending_file.h"
-#include "models/arg_reader.h"
-#include "models/json_writer.h"
+#include "dispatch/command_args.h"
+#include "dispatch/dispatch.h"
+#include "state/pending_file.h"
+#include "common/arg_reader.h"
+#include "common/json_writer.h"
 #include "state/app_state.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "lib/startup.h"
-#include "models/json_writer.h"
-#include "models/to_json.h"
-#include "utils/unicode.h"
+#include "startup/startup.h"
+#include "common/json_writer.h"
+#include "replies/to_json.h"
+#include "common/unicode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

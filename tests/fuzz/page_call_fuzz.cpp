@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lib/dispatch.h"
-#include "lib/pending_file.h"
+#include "dispatch/dispatch.h"
+#include "state/pending_file.h"
 #include "shell/page_call.h"
 #include "state/app_state.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <vector>
 
-#include "utils/duckdb_handles.h"
+#include "db/duckdb_handles.h"
 
 namespace lumvale::test {
 

@@ -1,7 +1,7 @@
 #include "support/recording_responder.h"
 
-#include "lib/dispatch.h"
-#include "lib/pending_file.h"
+#include "dispatch/dispatch.h"
+#include "state/pending_file.h"
 #include "state/app_state.h"
 
 namespace lumvale::test {

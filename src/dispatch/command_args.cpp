@@ -1,6 +1,6 @@
-#include "lib/command_args.h"
+#include "dispatch/command_args.h"
 
-#include "models/arg_reader.h"
+#include "common/arg_reader.h"
 
 namespace lumvale {
 

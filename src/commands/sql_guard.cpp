@@ -1,4 +1,4 @@
-#include "utils/sql_guard.h"
+#include "commands/sql_guard.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "utils/duckdb_handles.h"
-#include "utils/unicode.h"
+#include "db/duckdb_handles.h"
+#include "common/unicode.h"
 
 namespace lumvale {
 

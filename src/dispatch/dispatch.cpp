@@ -1,4 +1,4 @@
-#include "lib/dispatch.h"
+#include "dispatch/dispatch.h"
 
 #include <malloc.h>
 
@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "commands/commands.h"
-#include "lib/command_args.h"
-#include "lib/pending_file.h"
-#include "lib/user_message.h"
-#include "models/json_writer.h"
-#include "models/to_json.h"
+#include "dispatch/command_args.h"
+#include "state/pending_file.h"
+#include "errors/user_message.h"
+#include "common/json_writer.h"
+#include "replies/to_json.h"
 #include "state/app_state.h"
 
 // DuckDB's allocator keeps what a statement freed for its next one, and the

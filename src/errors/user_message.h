@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "utils/app_error.h"
+#include "errors/app_error.h"
 
 namespace lumvale {
 

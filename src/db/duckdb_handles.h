@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "utils/expected.h"
+#include "common/expected.h"
 
 namespace lumvale::db {
 

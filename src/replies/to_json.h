@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "models/records.h"
+#include "replies/records.h"
 
 namespace lumvale {
 

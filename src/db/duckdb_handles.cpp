@@ -1,4 +1,4 @@
-#include "utils/duckdb_handles.h"
+#include "db/duckdb_handles.h"
 
 #include <cstdlib>
 #include <optional>

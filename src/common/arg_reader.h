@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "utils/expected.h"
+#include "common/expected.h"
 
 namespace lumvale::args {
 

@@ -1,4 +1,4 @@
-#include "lib/startup.h"
+#include "startup/startup.h"
 
 #include <pthread.h>
 
@@ -6,10 +6,10 @@
 #include <exception>
 #include <memory>
 
-#include "lib/dispatch.h"
-#include "lib/pending_file.h"
+#include "dispatch/dispatch.h"
+#include "state/pending_file.h"
 #include "state/app_state.h"
-#include "utils/unicode.h"
+#include "common/unicode.h"
 
 namespace lumvale {
 

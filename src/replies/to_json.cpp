@@ -1,4 +1,4 @@
-#include "models/to_json.h"
+#include "replies/to_json.h"
 
 namespace lumvale {
 

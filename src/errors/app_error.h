@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "utils/expected.h"
+#include "common/expected.h"
 
 namespace lumvale {
 

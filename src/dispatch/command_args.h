@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "shell/app_builder.h"
-#include "utils/expected.h"
+#include "common/expected.h"
 
 namespace lumvale {
 

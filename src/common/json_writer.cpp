@@ -1,10 +1,10 @@
-#include "models/json_writer.h"
+#include "common/json_writer.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "utils/unicode.h"
+#include "common/unicode.h"
 
 namespace lumvale::json {
 

@@ -1,4 +1,4 @@
-#include "utils/app_error.h"
+#include "errors/app_error.h"
 
 namespace lumvale {
 

@@ -1,4 +1,4 @@
-#include "lib/user_message.h"
+#include "errors/user_message.h"
 
 #include <cstdio>
 

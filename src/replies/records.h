@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "models/json_writer.h"
+#include "common/json_writer.h"
 
 namespace lumvale {
 

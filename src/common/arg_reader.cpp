@@ -1,6 +1,6 @@
-#include "models/arg_reader.h"
+#include "common/arg_reader.h"
 
-#include "models/json_writer.h"
+#include "common/json_writer.h"
 
 namespace lumvale::args {
 

@@ -1,13 +1,13 @@
-#include "lib/run.h"
+#include "startup/run.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "lib/startup.h"
+#include "startup/startup.h"
 #include "shell/app_builder.h"
-#include "utils/unicode.h"
+#include "common/unicode.h"
 
 namespace {
 

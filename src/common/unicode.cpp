@@ -1,4 +1,4 @@
-#include "utils/unicode.h"
+#include "common/unicode.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>

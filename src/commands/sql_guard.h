@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "utils/app_error.h"
+#include "errors/app_error.h"
 
 namespace lumvale {
 
