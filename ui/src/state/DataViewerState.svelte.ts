@@ -94,6 +94,11 @@ export class DataViewerState {
     this.#invoke = invoke;
   }
 
+  /** The file named on the command line, handed out once by the backend. */
+  pendingFile(): Promise<unknown> {
+    return this.#invoke('get_pending_file', {});
+  }
+
   #computeShownData(): FilteredData {
     if (this.isQueryMode || !this.preview) return this.heldData;
     const visible = this.visibleColumns;
