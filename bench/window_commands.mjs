@@ -119,10 +119,17 @@ try {
   const q = await timedCalls(app2, [['run_query', { filePath: big, sql: 'SELECT * FROM parquet_table LIMIT 1000000' }]]);
   if (!q.ok || q.rows !== 1000000) throw new Error(`run_query: ${q.error ?? q.rows}`);
   const after = residentMB(pid2);
-  await sleep(5000);
-  const later = residentMB(pid2);
-  // Replies of other commands, as the page goes on: the big reply's copies on
-  // the window's side go when its JavaScriptCore heap collects.
+  // WebKit keeps the reply's text, as a string of two bytes a character, in
+  // the JavaScriptCore context it hands script messages in, and drops that
+  // context some seconds after the last call: sample until then.
+  const t0 = Date.now();
+  let backAfter = null;
+  let later = after;
+  while (Date.now() - t0 < 15000) {
+    await sleep(250);
+    later = residentMB(pid2);
+    if (backAfter === null && later <= 1.2 * before) backAfter = (Date.now() - t0) / 1000;
+  }
   for (let i = 0; i < 5; ++i) await app2.invoke(...info(big));
   await sleep(2000);
   const afterMore = residentMB(pid2);
@@ -138,7 +145,8 @@ try {
   console.log('|---|---:|---:|');
   console.log(`| before (the file loaded) | ${before.toFixed(0)} | 1.00 |`);
   console.log(`| the value parsed in the page | ${after.toFixed(0)} | ${(after / before).toFixed(2)} |`);
-  console.log(`| 5 s later | ${later.toFixed(0)} | ${(later / before).toFixed(2)} |`);
+  console.log(`| 15 s later | ${later.toFixed(0)} | ${(later / before).toFixed(2)} |`);
+  console.log(`| back within 1.2x after | ${backAfter === null ? 'not in 15 s' : `${backAfter.toFixed(1)} s`} | |`);
   console.log(`| after 5 more small replies | ${afterMore.toFixed(0)} | ${(afterMore / before).toFixed(2)} |`);
   await app2.close();
 } finally {
