@@ -42,6 +42,10 @@ db::DbResult<std::vector<std::string>> database_contents(const db::InMemoryDatab
 // file on disk is the one they were computed for; computed and stored again
 // otherwise. The pointer lives as long as the slot is not refilled.
 db::DbResult<const FileSummary*> file_summary(LoadedFile& file);
+// The kept summary while the file is the one it describes, else the cheap one
+// of a file still as it was loaded, else none: never the view's statements,
+// for callers that only need to know the file is as the view last saw it.
+const FileSummary* current_summary(LoadedFile& file);
 // The statements behind a summary, run on the view.
 db::DbResult<FileSummary> describe_file(const db::InMemoryDatabase& database);
 // `relation` is what the figures are read from in one statement; when it is

@@ -99,6 +99,17 @@ db::DbResult<const FileSummary*> file_summary(LoadedFile& file) {
   return &file.summary->second;
 }
 
+const FileSummary* current_summary(LoadedFile& file) {
+  const auto stamp = stamp_of(file.path);
+  if (!stamp) return nullptr;
+  if (file.summary && file.summary->first == stamp) return &file.summary->second;
+  if (stamp != file.loaded_stamp) return nullptr;
+  auto described = describe_as_loaded(file);
+  if (!described) return nullptr;
+  file.summary.emplace(stamp, std::move(*described));
+  return &file.summary->second;
+}
+
 AppResult<ParquetInfo> get_parquet_info(AppState& state, const std::string& path) {
   return state.with_loaded_file(path, [](LoadedFile& file) -> db::DbResult<ParquetInfo> {
     LUMVALE_TRY(const FileSummary* summary, file_summary(file));

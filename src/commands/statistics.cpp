@@ -140,12 +140,12 @@ Expected<ColumnStatistics, std::string> get_column_statistics(AppState& state, c
                                                               const std::string& column) {
   const std::string quoted = quote_identifier(column);
   auto r = state.with_loaded_file(path, [&](LoadedFile& file) {
-    // Straight from the file while it is the one the view last described:
+    // Straight from the file while it is the one the view last described
+    // (or, on the first call after the load, the one the view was made of):
     // the view costs the binding of every column of a wide file, a direct
     // scan only the one column's. Otherwise through the view, which then
     // fails as the view does.
-    const auto stamp = stamp_of(file.path);
-    const bool unchanged = stamp && file.summary && file.summary->first == stamp;
+    const bool unchanged = current_summary(file) != nullptr;
     const std::string relation =
         unchanged ? "parquet_scan('" + parquet_scan_literal(file.path) + "')" : std::string("parquet_table");
     return column_statistics_body(file.database, column, quoted, relation);
