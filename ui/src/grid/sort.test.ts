@@ -79,6 +79,15 @@ describe('sortRows', () => {
     }
   });
 
+  it('keeps texts its collation calls equal, and repeats, in received order', () => {
+    const caseless = (a: string, b: string) => byCode(a.toLowerCase(), b.toLowerCase());
+    const data = column(['b', 'A', 'a', 'B', 'a', 'NULL', '2']);
+    const ids = (direction: 'asc' | 'desc') =>
+      sortRows(data, data.rows, { column: 'k', direction }, caseless).map((r) => r[1]);
+    expect(ids('asc')).toEqual(['6', '1', '2', '4', '0', '3', '5']);
+    expect(ids('desc')).toEqual(['5', '0', '3', '1', '2', '4', '6']);
+  });
+
   it('uses the collation it is given for texts only', () => {
     expect(sorted(['b', 'B', '10', 'a', '9'], 'asc', byCode)).toEqual(['9', '10', 'B', 'a', 'b']);
   });

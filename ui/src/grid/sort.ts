@@ -56,8 +56,28 @@ export function sortRows(
 function sortedBy(rows: readonly Row[], keys: Key[], sort: SortState, compareText: (x: string, y: string) => number) {
   const sign = sort.direction === 'desc' ? -1 : 1;
   const order = rows.map((_, i) => i);
-  order.sort((i, j) => sign * compareKeys(keys[i], keys[j], compareText) || i - j);
+  const byRank = textRanks(keys, compareText);
+  order.sort((i, j) => sign * compareKeys(keys[i], keys[j], byRank) || i - j);
   return order.map((i) => rows[i]);
+}
+
+// The collator is most of a text column's sort: a sort of n rows asks it
+// about n log n pairs, most of them repeats of few distinct texts. Each
+// distinct text is ranked once by the same comparison (equal texts share a
+// rank), so the sort itself compares integers and keeps the very same order.
+// A column of numbers alone never compares texts, so it ranks nothing.
+function textRanks(keys: readonly Key[], compareText: (x: string, y: string) => number) {
+  if (!keys.some((k) => !k.isNull && !k.num)) return compareText;
+  const distinct = new Set<string>();
+  for (const k of keys) if (!k.isNull) distinct.add(k.text);
+  const texts = [...distinct].sort(compareText);
+  const rank = new Map<string, number>();
+  let r = 0;
+  texts.forEach((t, i) => {
+    if (i > 0 && compareText(texts[i - 1], t) !== 0) r++;
+    rank.set(t, r);
+  });
+  return (x: string, y: string) => rank.get(x)! - rank.get(y)!;
 }
 
 /**
