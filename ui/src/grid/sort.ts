@@ -56,18 +56,25 @@ export function sortRows(
 function sortedBy(rows: readonly Row[], keys: Key[], sort: SortState, compareText: (x: string, y: string) => number) {
   const sign = sort.direction === 'desc' ? -1 : 1;
   const order = rows.map((_, i) => i);
-  const byRank = textRanks(keys, compareText);
-  order.sort((i, j) => sign * compareKeys(keys[i], keys[j], byRank) || i - j);
+  const ranks = textRanks(keys, compareText);
+  order.sort((i, j) => {
+    const a = keys[i];
+    const b = keys[j];
+    if (a.isNull || b.isNull || (a.num && b.num)) return sign * compareKeys(a, b, compareText) || i - j;
+    return sign * (ranks[i] - ranks[j]) || i - j;
+  });
   return order.map((i) => rows[i]);
 }
 
 // The collator is most of a text column's sort: a sort of n rows asks it
 // about n log n pairs, most of them repeats of few distinct texts. Each
 // distinct text is ranked once by the same comparison (equal texts share a
-// rank), so the sort itself compares integers and keeps the very same order.
-// A column of numbers alone never compares texts, so it ranks nothing.
-function textRanks(keys: readonly Key[], compareText: (x: string, y: string) => number) {
-  if (!keys.some((k) => !k.isNull && !k.num)) return compareText;
+// rank), and each row gets its text's rank up front, so the sort compares
+// integers and keeps the very same order. A column of numbers alone never
+// compares texts, so it ranks nothing.
+function textRanks(keys: readonly Key[], compareText: (x: string, y: string) => number): Int32Array {
+  const ranks = new Int32Array(keys.length);
+  if (!keys.some((k) => !k.isNull && !k.num)) return ranks;
   const distinct = new Set<string>();
   for (const k of keys) if (!k.isNull) distinct.add(k.text);
   const texts = [...distinct].sort(compareText);
@@ -77,7 +84,10 @@ function textRanks(keys: readonly Key[], compareText: (x: string, y: string) => 
     if (i > 0 && compareText(texts[i - 1], t) !== 0) r++;
     rank.set(t, r);
   });
-  return (x: string, y: string) => rank.get(x)! - rank.get(y)!;
+  keys.forEach((k, i) => {
+    if (!k.isNull) ranks[i] = rank.get(k.text)!;
+  });
+  return ranks;
 }
 
 /**
