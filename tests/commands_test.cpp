@@ -456,6 +456,12 @@ TEST(FileOnDisk, ARewrittenFileIsDescribedAsItIsNow) {
 // the view; each reply, and each failure's logged line, must be the one the
 // view's own statements give, also for a file changed after the load.
 struct LoadedKind {
+  // Rows past `select` are optional; a constructor says so without a warning
+  // for every row of the table.
+  LoadedKind(std::string file_, std::string select_, std::string from_ = "", std::string to_ = "",
+             std::string rewrite_ = "", bool raw_ = false)
+      : file(std::move(file_)), select(std::move(select_)), from(std::move(from_)), to(std::move(to_)),
+        rewrite(std::move(rewrite_)), raw(raw_) {}
   std::string file;     // the file's name
   std::string select;   // its rows
   std::string from, to;  // every `from` in the written bytes becomes `to`: names DuckDB would not write

@@ -45,23 +45,6 @@ std::optional<FileSummary> describe_as_loaded(const LoadedFile& file) {
 
 }  // namespace
 
-db::DbResult<ParquetInfo> parquet_info_body(const db::InMemoryDatabase& database) {
-  LUMVALE_TRY(const std::uint64_t total, read_count(database, "SELECT COUNT(*) FROM parquet_table"));
-
-  LUMVALE_TRY(auto stream, Stream::open(database, "DESCRIBE parquet_table"));
-  ParquetInfo info;
-  info.total_rows = total;
-  while (true) {
-    LUMVALE_TRY(const db::DataChunk chunk, stream.next());
-    if (!chunk) break;
-    const ChunkView view(chunk, stream.types());
-    for (idx_t row = 0; row < view.size(); ++row) {
-      if (auto column = column_info_from_row(view, row)) info.columns.push_back(std::move(*column));
-    }
-  }
-  return info;
-}
-
 db::DbResult<FileSummary> describe_file(const db::InMemoryDatabase& database) {
   LUMVALE_TRY(const std::uint64_t total, read_count(database, "SELECT COUNT(*) FROM parquet_table"));
 
@@ -80,6 +63,12 @@ db::DbResult<FileSummary> describe_file(const db::InMemoryDatabase& database) {
     }
   }
   return summary;
+}
+
+// The view's own statements, the reference the kept summary stands in for.
+db::DbResult<ParquetInfo> parquet_info_body(const db::InMemoryDatabase& database) {
+  LUMVALE_TRY(FileSummary described, describe_file(database));
+  return ParquetInfo{std::move(described.columns), described.total_rows};
 }
 
 db::DbResult<const FileSummary*> file_summary(LoadedFile& file) {

@@ -32,9 +32,8 @@ db::DbResult<PreviewResult> read_page(const db::InMemoryDatabase& database, cons
 db::DbResult<PreviewResult> parquet_preview_body(const db::InMemoryDatabase& database, std::uint64_t limit,
                                                  std::uint64_t offset) {
   try {
-    LUMVALE_TRY(const std::uint64_t total, read_count(database, "SELECT COUNT(*) FROM parquet_table"));
-    LUMVALE_TRY(const auto names, read_first_texts(database, "DESCRIBE parquet_table"));
-    return read_page(database, names, total, limit, offset);
+    LUMVALE_TRY(const FileSummary described, describe_file(database));
+    return read_page(database, described.names, described.total_rows, limit, offset);
   } catch (const std::bad_alloc&) {
     return unexpected(db::Error{"Out of memory while reading the page's rows"});
   }

@@ -93,18 +93,7 @@ namespace lumvale {
 template <class Body>
 auto AppState::with_connection(const std::string& path, Body&& body)
     -> AppResult<typename std::invoke_result_t<Body, const db::InMemoryDatabase&>::value_type> {
-  LUMVALE_TRY_VOID(ensure_file_loaded(path));
-  try {
-    std::lock_guard lock(mutex_);
-    if (!connection_) return unexpected(database_error("No connection available"));
-    auto r = body(static_cast<const db::InMemoryDatabase&>(*connection_->connection));
-    if (!r) return unexpected(database_error(r.error().message));
-    return std::move(r).value();
-  } catch (const std::exception& e) {
-    return unexpected(database_error(e.what()));
-  } catch (...) {
-    return unexpected(database_error("unexpected failure"));
-  }
+  return with_loaded_file(path, [&](LoadedFile& file) { return body(file.database); });
 }
 
 template <class Body>
