@@ -9,6 +9,7 @@ import { distinctValues } from '../../ui/src/grid/distinct';
 import { addFilter, applyFilters } from '../../ui/src/grid/filters';
 import { sortRows, toggleSort } from '../../ui/src/grid/sort';
 import type { ColumnFilter, GridData, Row, SortState } from '../../ui/src/grid/types';
+import { searchRows } from '../../ui/src/state/search';
 
 function prng(seed: number) {
   return () => {
@@ -58,8 +59,7 @@ function makeData(rowCount: number, columnCount: number): GridData {
 // The search as the state holder applies it before the grid's steps.
 function search(data: GridData, text: string): GridData {
   if (text.trim() === '') return data;
-  const needle = text.toLowerCase();
-  return { columns: data.columns, rows: data.rows.filter((row) => row.some((c) => c.toLowerCase().includes(needle))) };
+  return { columns: data.columns, rows: searchRows(data.rows, text.toLowerCase()) };
 }
 
 // What the grid recomputes when its inputs change.
