@@ -127,15 +127,18 @@ describe('a file of thousands of columns', () => {
     const listed = await app.executeAsync(`const done = arguments[arguments.length - 1];
       const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       const box = document.querySelector('.sidebar-content');
-      const seen = [];
+      const seen = new Set();
       (async () => {
-        for (let top = 0; ; top += box.clientHeight) {
+        // The end is within a pixel (scroll positions round), or where the
+        // position stops moving: an exact test could step on forever.
+        for (let top = 0, last = -1; ; top += box.clientHeight) {
           box.scrollTop = top;
           await frames();
-          for (const el of box.querySelectorAll('.column-name')) seen.push(el.textContent);
-          if (box.scrollTop + box.clientHeight >= box.scrollHeight) break;
+          for (const el of box.querySelectorAll('.column-name')) seen.add(el.textContent);
+          if (box.scrollTop + box.clientHeight >= box.scrollHeight - 1 || box.scrollTop === last) break;
+          last = box.scrollTop;
         }
-        done([...new Set(seen)]);
+        done([...seen]);
       })();`);
     assert.deepEqual(listed, names);
     assert.match(await textOf(app, '.sidebar-footer'), new RegExp(`${COLUMNS}\\D+${COLUMNS}`));
